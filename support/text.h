@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace vqts::text {
+
+// Blanks are spaces: trimming removes leading and trailing spaces only.
+QString trimBlanks(QStringView s);
+// Empty, or only spaces.
+bool isBlank(QStringView s);
+
+// The number at the start of a text: blanks skipped, an optional sign, digits,
+// "." and decimals; reading stops at the first other character. A text that
+// does not start with a number reads as 0.
+double leadingNumber(QStringView s);
+
+// Rounds to the nearest whole number, a half going to the even neighbour.
+qint64 roundHalfEven(double value);
+
+// Text services.
+// The folder path ending in the platform's separator, ready for a file name.
+QString folder(const QString &path);
+// `s` without any of the characters in `chars`.
+QString removeCharacters(QStringView s, QStringView chars);
+// `s` with every `from` replaced by `to`.
+QString replaceCharacters(const QString &s, QStringView from, QStringView to);
+// A decimal text as a whole number (its leading number, rounded half to even).
+qint64 textToNumber(QStringView s);
+
+// Case-insensitive comparisons used by the shared modules and the lookup.
+bool equalsIgnoreCase(QStringView a, QStringView b);
+bool containsIgnoreCase(QStringView haystack, QStringView needle);
+
+} // namespace vqts::text

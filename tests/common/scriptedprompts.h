@@ -1,0 +1,64 @@
+#pragma once
+
+#include "support/prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace vqts::testing {
+
+// Prompts for tests: records every box that would have been shown and answers
+// from queues. Installs itself for its lifetime.
+class ScriptedPrompts final : public Prompts
+{
+public:
+    enum class Kind { Message, Critical, Input, Password, ErrorReport };
+
+    struct Call
+    {
+        Kind kind;
+        QString text;        // message text, prompt, or failure description
+        QString title;       // box title, or the procedure name of an error report
+        QString defaultText; // pre-filled answer of an input box
+        int errorNumber = 0;
+    };
+
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+    ScriptedPrompts(const ScriptedPrompts &) = delete;
+    ScriptedPrompts &operator=(const ScriptedPrompts &) = delete;
+
+    // Answers, taken from the front. An empty queue answers Abort to error
+    // reports and cancels input and password boxes.
+    QList<int> errorAnswers;
+    QList<std::optional<QString>> inputAnswers;
+    QList<std::optional<QString>> passwordAnswers;
+
+    // Called after each call is recorded (for instance to look at a window
+    // while a box would be open).
+    std::function<void(const Call &)> onCall;
+
+    QList<Call> calls;
+
+    QList<Call> callsOf(Kind kind) const;
+    // Texts of the message boxes (plain and critical), in order.
+    QStringList messages() const;
+    // Procedure names passed to the error report, in order.
+    QStringList reportedProcedures() const;
+
+    void message(const QString &text, const QString &title) override;
+    void critical(const QString &text, const QString &title) override;
+    std::optional<QString> input(const QString &prompt, const QString &title,
+                                 const QString &defaultText) override;
+    std::optional<QString> password(const QString &prompt, const QString &title) override;
+    int errorReport(const Failure &failure, const QString &procedure) override;
+
+private:
+    void record(Call call);
+};
+
+} // namespace vqts::testing
