@@ -1,0 +1,90 @@
+#include "support/text.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace vqts::text;
+
+class TestText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void trimsSpacesOnly_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("trimmed");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("empty") << QString() << QString() << true;
+        QTest::newRow("spaces") << u"   "_s << QString() << true;
+        QTest::newRow("around") << u"  Ventas "_s << u"Ventas"_s << false;
+        QTest::newRow("inner kept") << u" a  b "_s << u"a  b"_s << false;
+        QTest::newRow("tab is not a blank") << u"\tx\t"_s << u"\tx\t"_s << false;
+        QTest::newRow("line end kept") << u"x\r\n"_s << u"x\r\n"_s << false;
+    }
+    void trimsSpacesOnly()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, trimmed);
+        QFETCH(bool, blank);
+        QCOMPARE(trimBlanks(input), trimmed);
+        QCOMPARE(isBlank(input), blank);
+    }
+
+    void leadingNumber_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("value");
+        QTest::newRow("empty") << QString() << 0.0;
+        QTest::newRow("integer") << u"50"_s << 50.0;
+        QTest::newRow("decimal") << u"12.5"_s << 12.5;
+        QTest::newRow("blanks first") << u"   7"_s << 7.0;
+        QTest::newRow("negative") << u"-3"_s << -3.0;
+        QTest::newRow("plus") << u"+4.25"_s << 4.25;
+        QTest::newRow("stops at letter") << u"192abc"_s << 192.0;
+        QTest::newRow("ip address") << u"192.168.0.20"_s << 192.168;
+        QTest::newRow("host name") << u"servidor.local"_s << 0.0;
+        QTest::newRow("comma stops") << u"2,5"_s << 2.0;
+        QTest::newRow("no number") << u"abc"_s << 0.0;
+        QTest::newRow("leading dot") << u".5"_s << 0.5;
+        QTest::newRow("zero") << u"0.10.10.10"_s << 0.1;
+    }
+    void leadingNumber()
+    {
+        QFETCH(QString, input);
+        QFETCH(double, value);
+        QCOMPARE(vqts::text::leadingNumber(input), value);
+    }
+
+    void roundsHalfToEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("rounded");
+        QTest::newRow("12.5") << 12.5 << qint64(12);
+        QTest::newRow("13.5") << 13.5 << qint64(14);
+        QTest::newRow("0.5") << 0.5 << qint64(0);
+        QTest::newRow("-2.5") << -2.5 << qint64(-2);
+        QTest::newRow("2.6") << 2.6 << qint64(3);
+        QTest::newRow("1704") << (2360.0 + 480) * 0.6 << qint64(1704);
+    }
+    void roundsHalfToEven()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, rounded);
+        QCOMPARE(roundHalfEven(value), rounded);
+    }
+
+    void textServices()
+    {
+        QCOMPARE(folder(u"/opt/vqts"_s), u"/opt/vqts/"_s);
+        QCOMPARE(folder(u"/"_s), u"/"_s);
+        const QString withNul = u"\u0000VT_CLIENTES\u00ff "_s;
+        QCOMPARE(removeCharacters(withNul, u"\u0000\u00ff"_s), u"VT_CLIENTES "_s);
+        QCOMPARE(replaceCharacters(u"A|B||C"_s, u"|", u","), u"A,B,,C"_s);
+        QCOMPARE(textToNumber(u"3"_s), qint64(3));
+        QVERIFY(equalsIgnoreCase(u"Compañía"_s, u"COMPAÑÍA"_s));
+        QVERIFY(containsIgnoreCase(u"select * from V_MA_ARTICULOS"_s, u"articulos"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestText)
+#include "test_text.moc"
