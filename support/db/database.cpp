@@ -1,6 +1,152 @@
 #include "support/db/database.h"
 
-// Placeholder until the engines land.
+#include "support/db/engine.h"
+#include "support/db/sqlserverdialect.h"
+#include "support/text.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace vqts::db {
+
+namespace {
+
+ConnectionPtr &currentConnection()
+{
+    static ConnectionPtr connection;
+    return connection;
+}
+
+bool isOdbcConnectionString(const QString &text)
+{
+    static const QRegularExpression key(uR"((^|;)\s*(driver|dsn|filedsn)\s*=)"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    return key.match(text).hasMatch();
+}
+
+} // namespace
+
 RecordSet::~RecordSet() = default;
+Connection::~Connection() = default;
+
+int RecordSet::fieldIndex(QStringView name) const
+{
+    const int count = fieldCount();
+    for (int i = 0; i < count; ++i) {
+        if (fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int RecordSet::requireField(QStringView name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throw Failure(u"No se encontró el elemento \"%1\" en la colección."_s.arg(name),
+                      errors::ItemNotFound);
+    }
+    return index;
+}
+
+void throwDatabaseError(const QString &engineMessage)
+{
+    throw Failure(engineMessage, errors::Database);
+}
+
+void throwNoCurrentRow()
+{
+    throw Failure(u"BOF o EOF es True, o el registro actual se eliminó. La operación solicitada "
+                  u"requiere un registro actual."_s,
+                  3021);
+}
+
+void throwClosed()
+{
+    throw Failure(u"La operación no está permitida si el objeto está cerrado."_s, 3704);
+}
+
+void setConnection(const QString &connectionText)
+{
+    const QString text = connectionText.trimmed();
+    if (text.isEmpty())
+        throw Failure(u"No se indicó la base de datos."_s, errors::Database);
+    ConnectionPtr connection;
+    if (text.startsWith(u"sqlite:"_s, Qt::CaseInsensitive))
+        connection = openSqlite(text.mid(7));
+    else if (isOdbcConnectionString(text))
+        connection = openOdbc(text);
+    else
+        connection = openSqlite(text);
+    currentConnection() = std::move(connection);
+}
+
+void closeConnection()
+{
+    currentConnection().reset();
+}
+
+bool hasConnection()
+{
+    return currentConnection() != nullptr;
+}
+
+RecordSetPtr openQuery(const QString &sql)
+{
+    const ConnectionPtr &connection = currentConnection();
+    if (!connection)
+        throw Failure(u"No hay conexión con la base de datos."_s, errors::Database);
+    return connection->openQuery(dialect::expandBareName(sql));
+}
+
+void closeRecordSet(RecordSetPtr &recordSet)
+{
+    if (recordSet)
+        recordSet->close();
+    recordSet.reset();
+}
+
+QVariant fieldValue(const RecordSet &recordSet, int index)
+{
+    const QVariant value = recordSet.value(index);
+    return value.isNull() ? QVariant(QString()) : value;
+}
+
+QVariant fieldValue(const RecordSet &recordSet, QStringView name)
+{
+    return fieldValue(recordSet, recordSet.requireField(name));
+}
+
+QString displayText(const QString &value)
+{
+    return value;
+}
+
+qint64 toCurrency(const QVariant &value)
+{
+    constexpr qint64 scale = 10000;
+    const auto overflow = [] { return Failure(u"Desbordamiento"_s, 6); };
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: {
+        qint64 scaled = 0;
+        if (__builtin_mul_overflow(value.toLongLong(), scale, &scaled))
+            throw overflow();
+        return scaled;
+    }
+    default:
+        break;
+    }
+    const double amount = value.typeId() == QMetaType::QString ? text::leadingNumber(value.toString())
+                                                                 : value.toDouble();
+    const double scaled = amount * scale;
+    if (!(std::fabs(scaled) < 9.2e18))
+        throw overflow();
+    return text::roundHalfEven(scaled);
+}
+
 } // namespace vqts::db

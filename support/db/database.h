@@ -10,8 +10,10 @@
 namespace vqts::db {
 
 // A forward-only, read-only result of one query, positioned on its first row
-// when it is opened. Failures (a field that does not exist, moving past the
-// end, an engine error) throw vqts::Failure.
+// when it is opened. Failures throw vqts::Failure: a field that does not exist
+// (errors::ItemNotFound), reading or moving with no current row (3021), using
+// a closed record set (3704), an engine error (errors::Database). Field
+// count, names and sizes stay readable without rows and after close().
 class RecordSet
 {
 public:
@@ -51,14 +53,19 @@ using RecordSetPtr = std::unique_ptr<RecordSet>;
 //   - a SQLite database file path, or "sqlite:" + path;
 //   - an ODBC connection string ("Driver=...;Server=...;UID=...;PWD=...").
 // A password in the text never appears in a message, a log or an error text.
-// Throws Failure when the database cannot be opened.
+// Throws Failure (errors::Database) when the database cannot be opened; the
+// connection in use before, if any, then stays in use.
 void setConnection(const QString &connectionText);
 void closeConnection();
 bool hasConnection();
 
 // Database services.
-// Runs a query written in SQL Server's dialect (a bare table or view name runs
-// as SELECT * FROM it) and returns its open record set. Throws Failure.
+// Runs a query written in SQL Server's dialect and returns its open record
+// set. Throws Failure. A bare table or view name runs as SELECT * FROM it.
+// On SQLite, a leading SELECT [DISTINCT] TOP n / TOP (n) runs as a trailing
+// LIMIT n, LIKE ignores letter case (accented letters too), and only the
+// first statement of the text runs. On ODBC the query goes to the server
+// as it is.
 RecordSetPtr openQuery(const QString &sql);
 // Closes and releases the record set; a null one is left alone.
 void closeRecordSet(RecordSetPtr &recordSet);

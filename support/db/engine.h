@@ -1,0 +1,35 @@
+#pragma once
+
+// What the two database engines offer to the database services. Internal to
+// the database library.
+
+#include "support/db/database.h"
+
+#include <memory>
+
+namespace vqts::db {
+
+class Connection
+{
+public:
+    virtual ~Connection();
+    // Runs `sql` as the engine's own dialect and returns the open record set.
+    virtual RecordSetPtr openQuery(const QString &sql) = 0;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+ConnectionPtr openSqlite(const QString &path);
+ConnectionPtr openOdbc(const QString &connectionString);
+
+// An engine error: its description is the engine's own message.
+[[noreturn]] void throwDatabaseError(const QString &engineMessage);
+// What a record set raises when it is read before its first or past its last
+// row, or after it has been closed.
+[[noreturn]] void throwNoCurrentRow();
+[[noreturn]] void throwClosed();
+
+// Declared sizes of long text and long binary fields.
+inline constexpr qint64 LongFieldSize = 2147483647;
+
+} // namespace vqts::db

@@ -1,0 +1,71 @@
+#include "support/db/likepattern.h"
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+
+namespace vqts::db {
+
+namespace {
+
+// Matches with backtracking to the last "%" only, which is enough for LIKE.
+template <typename Char, typename Fold>
+bool matchFolded(const Char *p, const Char *pEnd, const Char *t, const Char *tEnd,
+                 std::optional<char32_t> escape, Fold fold)
+{
+    const Char *afterPercent = nullptr;
+    const Char *retryText = nullptr;
+    while (t < tEnd) {
+        if (p < pEnd) {
+            if (escape && char32_t(fold(*p)) == *escape && p + 1 < pEnd) {
+                if (fold(p[1]) == fold(*t)) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (*p == Char('%')) {
+                afterPercent = ++p;
+                retryText = t;
+                continue;
+            } else if (*p == Char('_') || fold(*p) == fold(*t)) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (!afterPercent)
+            return false;
+        p = afterPercent;
+        t = ++retryText;
+    }
+    while (p < pEnd && *p == Char('%'))
+        ++p;
+    return p == pEnd;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+} // namespace
+
+bool likeMatches(QByteArrayView pattern, QByteArrayView text, std::optional<char32_t> escape)
+{
+    if (isAscii(pattern) && isAscii(text) && (!escape || *escape < 0x80)) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
+        if (escape)
+            escape = char32_t(fold(char(*escape)));
+        return matchFolded(pattern.begin(), pattern.end(), text.begin(), text.end(), escape, fold);
+    }
+    const QList<uint> p = QString::fromUtf8(pattern).toCaseFolded().toUcs4();
+    const QList<uint> t = QString::fromUtf8(text).toCaseFolded().toUcs4();
+    if (escape)
+        escape = QChar::toCaseFolded(*escape);
+    const auto same = [](uint c) { return c; };
+    return matchFolded(p.constData(), p.constData() + p.size(), t.constData(),
+                       t.constData() + t.size(), escape, same);
+}
+
+} // namespace vqts::db

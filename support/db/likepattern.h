@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace vqts::db {
+
+// SQL LIKE on UTF-8 texts as SQL Server's case-insensitive collations do it:
+// "%" matches any run of characters, "_" exactly one, the escape character
+// makes the next one literal, and letters match regardless of case, accented
+// ones included (á/Á, ñ/Ñ).
+bool likeMatches(QByteArrayView pattern, QByteArrayView text, std::optional<char32_t> escape);
+
+} // namespace vqts::db

@@ -1,0 +1,233 @@
+// The SQLite engine: SQLite's C API, with SQL Server's TOP and case-blind
+// LIKE brought over.
+
+#include "support/db/engine.h"
+#include "support/db/likepattern.h"
+#include "support/db/sqlserverdialect.h"
+
+#include <QList>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vqts::db {
+
+namespace {
+
+QString sqliteMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The defined size of a column from its declared type, the way SQL Server
+// reports the same types: characters for text, bytes for the others.
+qint64 sizeOfDeclaredType(const char *declared)
+{
+    if (!declared)
+        return LongFieldSize;
+    const QString type = QString::fromUtf8(declared).toUpper();
+
+    // Text and binary types: the size in parentheses, long without one.
+    struct Rule { QStringView word; qint64 size; };
+    static constexpr Rule rules[] = {
+        {u"CHAR", LongFieldSize}, {u"TEXT", LongFieldSize}, {u"CLOB", LongFieldSize},
+        {u"BLOB", LongFieldSize}, {u"BINARY", LongFieldSize}, {u"IMAGE", LongFieldSize},
+        {u"BIGINT", 8}, {u"SMALLINT", 2}, {u"TINYINT", 1}, {u"INT", 4},
+        {u"BIT", 2}, {u"BOOL", 2},
+        {u"SMALLMONEY", 4}, {u"MONEY", 8}, {u"DECIMAL", 19}, {u"NUMERIC", 19},
+        {u"REAL", 4}, {u"FLOAT", 8}, {u"DOUBLE", 8},
+        {u"DATE", 8}, {u"TIME", 8},
+    };
+    for (const Rule &rule : rules) {
+        if (!type.contains(rule.word))
+            continue;
+        if (rule.size == LongFieldSize) {
+            static const QRegularExpression sizePattern(uR"(\(\s*(\d+)\s*\))"_s);
+            const QRegularExpressionMatch size = sizePattern.match(type);
+            if (size.hasMatch())
+                return size.captured(1).toLongLong();
+        }
+        return rule.size;
+    }
+    return LongFieldSize;
+}
+
+// like(pattern, text [, escape]) with SQL Server's case-insensitive matching.
+void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return; // NULL result
+    }
+    auto bytes = [&](int i) {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        return QByteArrayView(data, sqlite3_value_bytes(argv[i]));
+    };
+    std::optional<char32_t> escape;
+    if (argc == 3) {
+        const QList<uint> chars = QString::fromUtf8(bytes(2)).toUcs4();
+        if (chars.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = chars.front();
+    }
+    sqlite3_result_int(context, likeMatches(bytes(0), bytes(1), escape) ? 1 : 0);
+}
+
+class SqliteRecordSet final : public RecordSet
+{
+public:
+    SqliteRecordSet(sqlite3 *db, sqlite3_stmt *statement)
+        : m_db(db), m_statement(statement)
+    {
+        const int count = sqlite3_column_count(statement);
+        m_names.reserve(count);
+        m_sizes.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            m_names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+            m_sizes.append(sizeOfDeclaredType(sqlite3_column_decltype(statement, i)));
+        }
+        step();
+        m_bof = m_eof;
+    }
+
+    ~SqliteRecordSet() override { close(); }
+
+    bool bof() const override { return m_bof; }
+    bool eof() const override { return m_eof; }
+    int fieldCount() const override { return int(m_names.size()); }
+    QString fieldName(int index) const override { return m_names.at(index); }
+    qint64 definedSize(int index) const override { return m_sizes.at(index); }
+
+    QVariant value(int index) const override
+    {
+        checkRow(index);
+        switch (sqlite3_column_type(m_statement, index)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, index));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, index);
+        case SQLITE_BLOB: {
+            const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, index));
+            return QByteArray(data, sqlite3_column_bytes(m_statement, index));
+        }
+        default:
+            return text(index);
+        }
+    }
+
+    QString text(int index) const override
+    {
+        checkRow(index);
+        // Numbers read as they would through value(): 8.0 is "8".
+        if (sqlite3_column_type(m_statement, index) == SQLITE_FLOAT)
+            return QString::number(sqlite3_column_double(m_statement, index), 'g', QLocale::FloatingPointShortest);
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, index));
+    }
+
+    void moveNext() override
+    {
+        if (!m_statement)
+            throwClosed();
+        if (m_eof)
+            throwNoCurrentRow();
+        step();
+    }
+
+    void close() override
+    {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+    }
+
+    bool isOpen() const override { return m_statement != nullptr; }
+
+private:
+    void step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return;
+        m_eof = true;
+        if (rc != SQLITE_DONE) {
+            const QString message = sqliteMessage(m_db);
+            close();
+            throwDatabaseError(message);
+        }
+    }
+
+    void checkRow(int index) const
+    {
+        if (!m_statement)
+            throwClosed();
+        if (m_eof)
+            throwNoCurrentRow();
+        if (index < 0 || index >= m_names.size())
+            throw Failure(u"No hay ningún campo en la posición %1."_s.arg(index), errors::ItemNotFound);
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement;
+    QStringList m_names;
+    QList<qint64> m_sizes;
+    bool m_bof = false;
+    bool m_eof = false;
+};
+
+class SqliteConnection final : public Connection
+{
+public:
+    explicit SqliteConnection(sqlite3 *db) : m_db(db) {}
+    // Statements still open keep the database until they are finalized.
+    ~SqliteConnection() override { sqlite3_close_v2(m_db); }
+
+    RecordSetPtr openQuery(const QString &sql) override
+    {
+        const QByteArray utf8 = dialect::topToLimit(sql).toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, &tail) != SQLITE_OK)
+            throwDatabaseError(sqliteMessage(m_db));
+        if (!statement)
+            throwDatabaseError(u"La consulta está vacía."_s);
+        return std::make_unique<SqliteRecordSet>(m_db, statement);
+    }
+
+private:
+    sqlite3 *m_db;
+};
+
+} // namespace
+
+ConnectionPtr openSqlite(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    // A connection serves one thread at a time: no locking on every cell read.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto connection = std::make_shared<SqliteConnection>(db);
+    auto fail = [&] {
+        throw Failure(u"No se puede abrir la base de datos \"%1\": %2"_s.arg(path, sqliteMessage(db)),
+                      errors::Database);
+    };
+    if (rc != SQLITE_OK)
+        fail();
+    // Reading the schema tells a file that is not a database at once.
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail();
+    sqlite3_busy_timeout(db, 5000);
+    for (int argc : {2, 3}) {
+        sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   likeFunction, nullptr, nullptr, nullptr);
+    }
+    return connection;
+}
+
+} // namespace vqts::db

@@ -1,0 +1,117 @@
+// The connection text: which engine it opens, and what a bad one says.
+
+#include "support/db/database.h"
+#include "tests/db/fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace vqts;
+using namespace vqts::db;
+
+class TestDbConnection : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(u"datos.db"_s);
+        QVERIFY(testing::createSqliteDatabase(m_path, u"CREATE TABLE t (a VARCHAR(5)); INSERT INTO t VALUES ('uno');"_s));
+        QFile notADatabase(m_dir.filePath(u"BASES.TXT"_s));
+        QVERIFY(notADatabase.open(QIODevice::WriteOnly));
+        notADatabase.write(QByteArray(200, 'x'));
+    }
+
+    void cleanup() { closeConnection(); }
+
+    void opens_data()
+    {
+        QTest::addColumn<QString>("text"); // %1: the database file
+        QTest::newRow("path") << u"%1"_s;
+        QTest::newRow("path with blanks around") << u"  %1 "_s;
+        QTest::newRow("sqlite prefix") << u"sqlite:%1"_s;
+        QTest::newRow("sqlite prefix, capitals") << u"SQLite:%1"_s;
+        QTest::newRow("odbc driver") << testing::sqliteOdbcConnection(u"%1"_s);
+        QTest::newRow("odbc driver in braces, password") << u"DRIVER={SQLite3};Database=%1;PWD=x"_s;
+    }
+    void opens()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!hasConnection());
+        setConnection(text.arg(m_path));
+        QVERIFY(hasConnection());
+        RecordSetPtr rs = openQuery(u"t"_s);
+        QCOMPARE(rs->text(0), u"uno"_s);
+    }
+
+    void refuses_data()
+    {
+        QTest::addColumn<QString>("text"); // %1: the test's folder
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("empty") << u"  "_s << u"No se indicó la base de datos"_s << QString();
+        QTest::newRow("missing file") << u"%1/no_existe.db"_s << u"No se puede abrir la base de datos"_s
+                                      << QString();
+        QTest::newRow("missing file, sqlite prefix") << u"sqlite:%1/no_existe.db"_s
+                                                     << u"no_existe.db"_s << QString();
+        QTest::newRow("not a database") << u"%1/BASES.TXT"_s << u"not a database"_s << QString();
+        QTest::newRow("unknown driver") << u"Driver=NoExiste;Server=h;UID=sa;PWD=S3cr3to!"_s
+                                        << u"No se puede conectar con la base de datos"_s << u"S3cr3to!"_s;
+        // The driver manager repeats a driver name it cannot load.
+        QTest::newRow("echoed by the driver manager") << u"Driver=NoExiste PWD=S3cr3to!;UID=sa"_s
+                                                      << u"NoExiste"_s << u"S3cr3to!"_s;
+        QTest::newRow("unknown data source") << u"DSN=NoExiste;UID=sa;Password={S3;cr3to}"_s
+                                             << u"No se puede conectar con la base de datos"_s << u"S3;cr3to"_s;
+        QTest::newRow("odbc, missing folder") << u"Driver=SQLite3;Database=%1/falta/x.db;PWD=S3cr3to!"_s
+                                              << u"No se puede conectar con la base de datos"_s << u"S3cr3to!"_s;
+    }
+    void refuses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, secret);
+        try {
+            setConnection(text.replace(u"%1"_s, m_dir.path()));
+            QFAIL("opened");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.number(), errors::Database);
+            QVERIFY2(failure.description().contains(message), qPrintable(failure.description()));
+            if (!secret.isEmpty())
+                QVERIFY2(!failure.description().contains(secret), qPrintable(failure.description()));
+        }
+        QVERIFY(!hasConnection());
+    }
+
+    // An engine message that repeats the password (here: as a table name).
+    void passwordNotInQueryErrors()
+    {
+        setConnection(u"Driver=SQLite3;Database=%1;UID=sa;PWD=S3cr3to"_s.arg(m_path));
+        try {
+            openQuery(u"SELECT * FROM S3cr3to"_s);
+            QFAIL("ran");
+        } catch (const Failure &failure) {
+            QVERIFY2(failure.description().contains(u"no such table"_s), qPrintable(failure.description()));
+            QVERIFY2(!failure.description().contains(u"S3cr3to"_s), qPrintable(failure.description()));
+        }
+    }
+
+    void queryWithoutConnection()
+    {
+        try {
+            openQuery(u"t"_s);
+            QFAIL("ran without a connection");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.number(), errors::Database);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbConnection)
+#include "test_db_connection.moc"
