@@ -1,0 +1,61 @@
+#include "lookup/query/cfg.h"
+
+#include "support/db/database.h"
+#include "support/steps.h"
+#include "support/text.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vqts {
+
+QString gTablaConfiguracion;
+
+namespace {
+
+// Text for the inside of a quoted SQL literal: every quote doubled, so the
+// text can never end the literal.
+QString quoted(const QString &text)
+{
+    QString out = text;
+    return u'\'' + out.replace(u'\'', u"''"_s) + u'\'';
+}
+
+const db::RecordSet &openSet(const db::RecordSetPtr &recordSet)
+{
+    if (!recordSet)
+        throw Failure(u"Se requiere un objeto"_s, 424);
+    return *recordSet;
+}
+
+} // namespace
+
+QString Cfg(const QString &Clave)
+{
+    Steps steps = Steps::reportAndAsk(u"Cfg"_s);
+    db::RecordSetPtr recordSet;
+    QString sql;
+    QString value;
+
+    // A failed test counts as true.
+    bool blankTable = true;
+    steps([&] { blankTable = text::isBlank(gTablaConfiguracion); });
+    steps([&] {
+        if (blankTable)
+            gTablaConfiguracion = u"TA_CONFIGURACION"_s;
+    });
+    steps([&] {
+        sql = u"SELECT VALOR FROM "_s + gTablaConfiguracion + u" WHERE CLAVE = "_s
+            + quoted(text::trimBlanks(Clave));
+    });
+    steps([&] { recordSet = db::openQuery(sql); });
+    bool hasRow = true;
+    steps([&] { hasRow = !openSet(recordSet).eof(); });
+    steps([&] {
+        value = hasRow ? db::fieldValue(openSet(recordSet), u"Valor").toString() : u" "_s;
+    });
+    steps([&] { db::closeRecordSet(recordSet); });
+
+    return steps.left() ? QString() : value;
+}
+
+} // namespace vqts

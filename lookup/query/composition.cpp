@@ -1,0 +1,147 @@
+#include "lookup/query/composition.h"
+
+#include "lookup/query/cfg.h"
+#include "support/db/database.h"
+#include "support/failure.h"
+#include "support/steps.h"
+#include "support/text.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vqts {
+
+namespace {
+
+constexpr qint64 DefaultRowLimit = 1000;
+
+// A masks file counts only when it is a file that is not hidden.
+bool masksFileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && !info.isHidden();
+}
+
+bool isOneOf(const QString &name, std::initializer_list<QStringView> names)
+{
+    for (QStringView candidate : names) {
+        if (text::equalsIgnoreCase(name, candidate))
+            return true;
+    }
+    return false;
+}
+
+QString defaultFilter(const QString &table)
+{
+    if (isOneOf(table, {u"VT_PROVEEDORES", u"VT_CLIENTES"}))
+        return u"Dada_De_Baja = 0"_s;
+    if (isOneOf(table, {u"V_MA_ARTICULOS"}))
+        return u"SUSPENDIDO = 0"_s;
+    return QString();
+}
+
+// "SELECT TOP n <columns> FROM <source> [WHERE <filter>] ORDER BY <column>".
+// Without a search column the rows are ordered by the first column, so the
+// query never ends in an empty ORDER BY.
+QString composed(qint64 rows, const QString &columns, const QString &source, const QString &filter,
+                 const QString &searchColumn)
+{
+    const QString where = text::isBlank(filter) ? QString() : u" WHERE "_s + filter;
+    const QString orderBy = searchColumn.isEmpty() ? u"1"_s : searchColumn;
+    return u"SELECT TOP "_s + QString::number(rows) + u' ' + columns + u" FROM "_s + source + where
+        + u" ORDER BY "_s + orderBy;
+}
+
+QString maskQuery(qint64 rows, const MascaraConsulta &mask, QString &CampoBusqueda)
+{
+    const QString table = cleanMaskField(mask.Tabla);
+
+    QString columns = text::trimBlanks(text::replaceCharacters(mask.Campos, u"|", u","));
+    if (columns.startsWith(u','))
+        columns.remove(0, 1);
+    if (columns.endsWith(u','))
+        columns.chop(1);
+    if (text::isBlank(columns))
+        columns = u"*"_s;
+
+    // A list of one column (or "*") has no part before a first ",": the one
+    // column is the search column; "*" leaves none.
+    if (CampoBusqueda.isEmpty()) {
+        const qsizetype comma = columns.indexOf(u',');
+        CampoBusqueda = comma >= 0 ? columns.first(comma) : text::trimBlanks(columns);
+        if (CampoBusqueda == u"*")
+            CampoBusqueda.clear();
+    }
+
+    QString filter = cleanMaskField(mask.Filtro);
+    if (text::isBlank(filter))
+        filter = defaultFilter(table);
+    return composed(rows, columns, table, filter, CampoBusqueda);
+}
+
+// Column discovery: the table's own columns, each put in front of the list.
+QString discoveryQuery(qint64 rows, const QString &SQL, QString &CampoBusqueda)
+{
+    Steps steps = Steps::continueOnError();
+    QString columns;
+    db::RecordSetPtr recordSet;
+    steps([&] { recordSet = db::openQuery(u"select top 1 * from "_s + SQL); });
+    int count = 0;
+    steps([&] { count = recordSet ? recordSet->fieldCount() : 0; });
+    for (int i = 0; i < count; ++i) {
+        steps([&] {
+            const QString name = recordSet->fieldName(i);
+            if (isOneOf(name, {u"ID", u"FECHAHORA_MODIFICACION", u"FECHAHORA_GRABACION"}))
+                return;
+            if (isOneOf(name, {u"DESCRIPCION", u"NOMBRE", u"DETALLE"}) || text::isBlank(columns))
+                CampoBusqueda = name;
+            columns = name + u',' + columns;
+        });
+    }
+    steps([&] { db::closeRecordSet(recordSet); });
+
+    if (text::isBlank(columns))
+        columns = u" * "_s;
+    else
+        columns.chop(1);
+    return composed(rows, columns, SQL, QString(), CampoBusqueda);
+}
+
+} // namespace
+
+qint64 rowLimit()
+{
+    const QString key = u"TopConsArt"_s;
+    // Both reads happen on every lookup: one for the test, one for the value.
+    const double tested = text::leadingNumber(Cfg(key));
+    const double value = text::leadingNumber(Cfg(key));
+    if (tested == 0)
+        return DefaultRowLimit;
+    if (!(std::abs(value) <= std::numeric_limits<qint32>::max()))
+        throw Failure(u"Desbordamiento"_s, 6);
+    return text::roundHalfEven(value);
+}
+
+QString composeQuery(const QString &SQL, QString &CampoBusqueda, bool gUsarMascarasConsultas,
+                     const QString &gRutaMascaraConsultas, MascaraConsulta &mascara)
+{
+    Steps steps = Steps::continueOnError();
+    qint64 rows = DefaultRowLimit;
+    steps([&] { rows = rowLimit(); });
+
+    if (text::containsIgnoreCase(SQL, u"SELECT"))
+        return SQL;
+    if (gUsarMascarasConsultas) {
+        if (!masksFileExists(gRutaMascaraConsultas))
+            return SQL;
+        if (findMask(gRutaMascaraConsultas, SQL, mascara))
+            return maskQuery(rows, mascara, CampoBusqueda);
+    }
+    return discoveryQuery(rows, SQL, CampoBusqueda);
+}
+
+} // namespace vqts
