@@ -283,14 +283,16 @@ private:
 class OdbcConnection final : public Connection
 {
 public:
-    explicit OdbcConnection(HandlesPtr handles) : m_handles(std::move(handles)) {}
+    OdbcConnection(HandlesPtr handles, bool speaksSqlite)
+        : m_handles(std::move(handles)), m_speaksSqlite(speaksSqlite) {}
 
     RecordSetPtr openQuery(const QString &sql) override
     {
         SQLHSTMT statement = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_handles->dbc, &statement)))
             throwDatabaseError(m_handles->errorText(SQL_HANDLE_DBC, m_handles->dbc));
-        const SQLRETURN rc = SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS);
+        const QString text = m_speaksSqlite ? dialect::topToLimit(sql) : sql;
+        const SQLRETURN rc = SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             const QString message = m_handles->errorText(SQL_HANDLE_STMT, statement);
             SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -301,7 +303,21 @@ public:
 
 private:
     HandlesPtr m_handles;
+    // A SQLite database behind ODBC gets SQL Server's TOP adapted as the
+    // SQLite engine does; every other server receives the query unchanged.
+    bool m_speaksSqlite;
 };
+
+// The database product's name as the driver reports it.
+QString dbmsName(SQLHDBC dbc)
+{
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &length)))
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(name),
+                              qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
+}
 
 } // namespace
 
@@ -322,7 +338,8 @@ ConnectionPtr openOdbc(const QString &connectionString)
     if (!SQL_SUCCEEDED(rc))
         fail(handles->errorText(SQL_HANDLE_DBC, handles->dbc));
     handles->connected = true;
-    return std::make_shared<OdbcConnection>(std::move(handles));
+    const bool speaksSqlite = dbmsName(handles->dbc).contains(u"SQLite"_s, Qt::CaseInsensitive);
+    return std::make_shared<OdbcConnection>(std::move(handles), speaksSqlite);
 }
 
 } // namespace vqts::db

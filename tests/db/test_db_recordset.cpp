@@ -1,7 +1,7 @@
 // The record set and the database services, run once on the SQLite engine
-// and once on the ODBC engine (through the SQLite ODBC driver). Cases that
-// depend on SQLite's adaptation of SQL Server's dialect run on SQLite only:
-// on ODBC the query goes to the server as it is.
+// and once on the ODBC engine (through the SQLite ODBC driver, which gets
+// SQL Server's TOP adapted too). Cases that depend on our own LIKE or on the
+// SQLite engine's exact messages run on the SQLite engine only.
 
 #include "support/db/database.h"
 #include "tests/db/fixture.h"
@@ -117,13 +117,13 @@ private Q_SLOTS:
         const QStringList all{u"A1"_s, u"A2"_s, u"A3"_s, u"B1"_s, u"B2"_s, u"C1"_s};
         QTest::newRow("plain query") << u"SELECT codigo FROM articulos ORDER BY codigo"_s << all << false;
         QTest::newRow("top with order by") << u"SELECT TOP 2 codigo FROM articulos ORDER BY codigo DESC"_s
-                                           << QStringList{u"C1"_s, u"B2"_s} << true;
+                                           << QStringList{u"C1"_s, u"B2"_s} << false;
         QTest::newRow("top (n)") << u"SELECT TOP (3) codigo FROM articulos ORDER BY codigo"_s
-                                 << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << true;
+                                 << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << false;
         QTest::newRow("distinct top") << u"SELECT DISTINCT TOP 2 grupo FROM articulos ORDER BY grupo"_s
-                                      << QStringList{u"ALI"_s, u"DEC"_s} << true;
-        QTest::newRow("lower case top") << u"select top 1 * from articulos"_s << QStringList{u"A1"_s} << true;
-        QTest::newRow("top larger than the table") << u"select top 100 codigo from articulos"_s << all << true;
+                                      << QStringList{u"ALI"_s, u"DEC"_s} << false;
+        QTest::newRow("lower case top") << u"select top 1 * from articulos"_s << QStringList{u"A1"_s} << false;
+        QTest::newRow("top larger than the table") << u"select top 100 codigo from articulos"_s << all << false;
         QTest::newRow("column named topic")
             << u"SELECT topic FROM articulos WHERE codigo = 'A1'"_s << QStringList{u"juguetes"_s} << false;
         QTest::newRow("bare table") << u"articulos"_s << all << false;
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(bool, sqliteOnly);
         if (sqliteOnly && odbc())
-            QSKIP("SQLite's adaptation of the dialect; ODBC sends the query as it is");
+            QSKIP("SQLite's own LIKE and messages; the ODBC driver has its own");
         QCOMPARE(firstColumn(sql), rows);
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, sqliteOnly);
         if (sqliteOnly && odbc())
-            QSKIP("SQLite's adaptation of the dialect; ODBC sends the query as it is");
+            QSKIP("SQLite's own LIKE and messages; the ODBC driver has its own");
         try {
             RecordSetPtr rs = openQuery(sql);
             while (!rs->eof())
