@@ -1,0 +1,124 @@
+#pragma once
+
+#include "launcher/bases.h"
+#include "launcher/jqwcommon.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QShortcut;
+class QToolButton;
+
+namespace vqts {
+
+class Msts;
+
+// The entries of cboRes, in order: the screen's own size, then fixed sizes.
+inline constexpr QStringView FullScreenEntry{u"Full-Screen "};
+struct FixedResolution
+{
+    QStringView entry;
+    QStringView width;
+    QStringView height;
+};
+inline constexpr FixedResolution FixedResolutions[] = {
+    {u"800 x 600", u"800", u"600"},
+    {u"1024 x 768", u"1024", u"768"},
+    {u"1152 x 864", u"1152", u"864"},
+    {u"1280 x 1024", u"1280", u"1024"},
+    {u"1600 x 1200", u"1600", u"1200"},
+};
+
+// The desktop size in pixels from the screen's size in twips and its twips
+// per pixel: both are rounded to whole numbers (a half to the even
+// neighbour), then divided with the remainder dropped.
+qint64 screenPixels(double twips, double twipsPerPixel);
+
+// The launcher window "VQTS - Terminal Server Client": lists the registered
+// companies, resolves the chosen company's address and starts the session.
+class frmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    // The controls, by their names.
+    struct Controls
+    {
+        QGroupBox *Frame1 = nullptr;
+        QLabel *Label6 = nullptr;
+        QComboBox *CmbEmpresas = nullptr;
+        QLabel *Label10 = nullptr;
+        QLineEdit *TxtRemota = nullptr;
+        QLabel *Label4 = nullptr;
+        QLineEdit *TxtRegNombre = nullptr;
+        QLabel *Image1 = nullptr;
+        QLabel *Label5 = nullptr;
+        // Shown in place of Label5 while the authorizer is awaited.
+        QLabel *lblEstado = nullptr;
+        QGroupBox *Frame2 = nullptr;
+        QLabel *Label1 = nullptr;
+        QLineEdit *txtServer = nullptr;
+        QLabel *Label2 = nullptr;
+        QLineEdit *txtUserName = nullptr;
+        QLabel *Label3 = nullptr;
+        QComboBox *cboRes = nullptr;
+        QToolButton *cmdGo = nullptr;
+    };
+
+    // The window's own state.
+    struct Fields
+    {
+        QString ServerText;
+        QString UserText;
+        QString WidthText;
+        QString HeightText;
+        QString ResText;
+        QString BasesPath;
+        EmpresaRemota Reg; // RegEmpresa, RegNombre, RegCampo3, RegCampo4, RegRemota
+    };
+
+    // `session` is the terminal services client to drive (not owned); without
+    // one the window makes its own. The window loads (Form_Load) on creation.
+    explicit frmMain(Msts *session = nullptr, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    const Controls &controls() const { return c; }
+    const Fields &fields() const { return f; }
+    Msts &msts() const { return *m_msts; }
+    JQW_Common &common() { return m_common; }
+
+    // Start-up and the company list.
+    void Form_Load();
+    void CargarBases();
+    // A company chosen in CmbEmpresas.
+    void CmbEmpresas_Click();
+    // "&CONECTAR": the checks, then Res and Connect.
+    void cmdGo_Click();
+    // The desktop size of ResText; false (after a message) when the entry is
+    // not one of the list's.
+    bool Res();
+    // Sets up msts and starts the session; returns at once.
+    void Connect();
+
+private:
+    void buildControls();
+    void setBusy(bool busy, const QString &NombrePc = QString());
+    void clearChoice();
+
+    Controls c;
+    Fields f;
+    JQW_Common m_common;
+    std::unique_ptr<Msts> m_ownMsts;
+    Msts *m_msts;
+    QShortcut *m_cancelShortcut = nullptr;
+    QPointer<QWidget> m_focusBeforeWait;
+};
+
+} // namespace vqts

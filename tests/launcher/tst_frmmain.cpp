@@ -1,0 +1,448 @@
+// The launcher window: its controls, start-up, the company list and the
+// company choice with the authorizer stand-in.
+#include "launcher/frmmain.h"
+#include "launcher/session/msts.h"
+#include "support/system.h"
+#include "tests/common/scriptedprompts.h"
+#include "tests/launcher/appfolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::frmMain;
+using vqts::testing::AppFolder;
+using vqts::testing::ScriptedPrompts;
+
+namespace {
+
+QWidget *control(const frmMain &w, const QString &name)
+{
+    const frmMain::Controls &c = w.controls();
+    const QHash<QString, QWidget *> all{
+        {u"Frame1"_s, c.Frame1},           {u"Label6"_s, c.Label6},
+        {u"CmbEmpresas"_s, c.CmbEmpresas}, {u"Label10"_s, c.Label10},
+        {u"TxtRemota"_s, c.TxtRemota},     {u"Label4"_s, c.Label4},
+        {u"TxtRegNombre"_s, c.TxtRegNombre}, {u"Image1"_s, c.Image1},
+        {u"Label5"_s, c.Label5},           {u"Frame2"_s, c.Frame2},
+        {u"Label1"_s, c.Label1},           {u"txtServer"_s, c.txtServer},
+        {u"Label2"_s, c.Label2},           {u"txtUserName"_s, c.txtUserName},
+        {u"Label3"_s, c.Label3},           {u"cboRes"_s, c.cboRes},
+        {u"cmdGo"_s, c.cmdGo},
+    };
+    return all.value(name);
+}
+
+QStringList entries(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out.append(combo->itemText(i));
+    return out;
+}
+
+// Chooses an entry of the list as a person would.
+void choose(frmMain &w, const QString &name)
+{
+    QComboBox *combo = w.controls().CmbEmpresas;
+    const int index = combo->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+const QStringList Bases{
+    u"Ventas,GESTION,,,PC1/vieja"_s,
+    u"VENTAS,OTRA,,,PC9/"_s,
+    u"Almacen,ALM,,,SINBARRA"_s,
+    u"almacen,ALM2,,,PC2/"_s,
+    u"Nube,NUBE,,,HOST/"_s,
+    u"Doble,DOBLE,,,PC1/a/b"_s,
+    u"\"Panadería Muñoz, S.L.\",PANMUNOZ,,,PC3/"_s,
+};
+const QStringList Table{u"PC1 = 192.168.0.20"_s, u"PC3 = 10.0.0.3"_s, u"HOST = servidor.local"_s,
+                        u"* = 10.9.9.9"_s};
+
+} // namespace
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void window()
+    {
+        AppFolder app;
+        frmMain w;
+        QCOMPARE(w.windowTitle(), u"VQTS - Terminal Server Client"_s);
+        QCOMPARE(w.minimumSize(), QSize(459, 218));
+        QCOMPARE(w.maximumSize(), QSize(459, 218));
+        QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(w.windowIcon().availableSizes().value(0), QSize(32, 32));
+        QVERIFY(!w.msts().Visible);
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QRect>("twips");
+        const auto row = [](const char *name, const QString &container, QRect twips) {
+            QTest::newRow(name) << QString::fromLatin1(name) << container << twips;
+        };
+        row("Frame1", QString(), {0, 0, 6855, 2055});
+        row("Label6", u"Frame1"_s, {240, 150, 2895, 255});
+        row("CmbEmpresas", u"Frame1"_s, {3120, 120, 3585, 315});
+        row("Label10", u"Frame1"_s, {240, 600, 2895, 255});
+        row("TxtRemota", u"Frame1"_s, {3120, 600, 2775, 330});
+        row("Label4", u"Frame1"_s, {240, 960, 2895, 255});
+        row("TxtRegNombre", u"Frame1"_s, {3120, 960, 2775, 315});
+        row("Image1", u"Frame1"_s, {240, 1320, 480, 480});
+        row("Label5", u"Frame1"_s, {960, 1320, 5655, 615});
+        row("Frame2", QString(), {0, 1920, 5775, 1335});
+        row("Label1", u"Frame2"_s, {120, 240, 2895, 255});
+        row("txtServer", u"Frame2"_s, {3000, 240, 2415, 285});
+        row("Label2", u"Frame2"_s, {120, 555, 2895, 255});
+        row("txtUserName", u"Frame2"_s, {3000, 550, 2415, 285});
+        row("Label3", u"Frame2"_s, {120, 885, 2895, 300});
+        row("cboRes", u"Frame2"_s, {3000, 880, 2415, 315});
+        row("cmdGo", QString(), {5760, 2040, 1095, 1215});
+    }
+
+    void geometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, container);
+        QFETCH(QRect, twips);
+        AppFolder app;
+        frmMain w;
+        const QWidget *widget = control(w, name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget(), container.isEmpty() ? &w : control(w, container));
+        const QRect pixels(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
+                           qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
+        QCOMPARE(widget->geometry(), pixels);
+    }
+
+    void captionsAndFonts()
+    {
+        AppFolder app;
+        frmMain w;
+        const frmMain::Controls &c = w.controls();
+        QCOMPARE(c.Label6->text(), u"Empresas Remotas Registradas"_s);
+        QCOMPARE(c.Label10->text(), u"Nombre de la PC Remota"_s);
+        QCOMPARE(c.Label4->text(), u"Nombre de la Base de Datos"_s);
+        QCOMPARE(c.Label5->text(),
+                 u"Con el Nombre de la PC Remota y la Base de Datos utilizada, el sistema se encarga "
+                 u"de obtener la direccion IP en forma automática, sin importar que esta sea dinámica."_s);
+        QVERIFY(c.Label5->wordWrap());
+        QCOMPARE(c.Label1->text(), u"Direccion IP o nombre del Server"_s);
+        QCOMPARE(c.Label2->text(), u"Ingrese el Nombre de Usuario"_s);
+        QCOMPARE(c.Label3->text(), u"Resolución de Pantalla"_s);
+        QCOMPARE(c.cmdGo->text(), u"&CONECTAR"_s);
+        QVERIFY(!c.cmdGo->icon().isNull());
+        QVERIFY(!c.Image1->pixmap().isNull());
+        QCOMPARE(c.TxtRegNombre->toolTip(), u"directory to hold the database and log files"_s);
+        QVERIFY(c.Frame1->title().isEmpty() && c.Frame2->title().isEmpty());
+
+        QCOMPARE(c.Label10->font().family(), u"MS Sans Serif"_s);
+        QCOMPARE(c.Label10->font().pointSizeF(), 9.75);
+        QVERIFY(c.Label10->font().bold());
+        QCOMPARE(c.TxtRemota->font().pointSizeF(), 9.75);
+        QVERIFY(!c.TxtRemota->font().bold());
+
+        QCOMPARE(entries(c.cboRes), (QStringList{u"Full-Screen "_s, u"800 x 600"_s, u"1024 x 768"_s,
+                                                 u"1152 x 864"_s, u"1280 x 1024"_s, u"1600 x 1200"_s}));
+        for (const QComboBox *combo : {c.cboRes, c.CmbEmpresas}) {
+            QVERIFY(combo->isEditable());
+            QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
+        }
+        for (const QLineEdit *box : {c.TxtRemota, c.TxtRegNombre, c.txtServer, c.txtUserName})
+            QVERIFY(box->text().isEmpty());
+        QVERIFY(c.cboRes->currentText().isEmpty());
+    }
+
+    void focusOrder()
+    {
+        AppFolder app;
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QStringList expected{u"cmdGo"_s, u"TxtRemota"_s, u"TxtRegNombre"_s, u"CmbEmpresas"_s,
+                                   u"cboRes"_s, u"txtUserName"_s, u"txtServer"_s, u"cmdGo"_s};
+        for (const QString &name : expected) {
+            QCOMPARE(QApplication::focusWidget(), control(w, name));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QStringList>("lines"); // empty: no file
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("lastRecord");
+
+        QTest::newRow("no file") << QStringList() << QStringList() << QString();
+        QTest::newRow("no record with a slash") << QStringList{u"A,DB,,,PC"_s, u"B,DB,,,PC"_s}
+                                                << QStringList{u""_s} << u"B"_s;
+        QTest::newRow("file order, duplicates, unlisted, quoted, empty name")
+            << QStringList{u"Ventas,DB1,,,PC1/"_s, u"Compras,DB2,,,SINBARRA"_s,
+                           u"\"Ventas, Norte\",DB3,,,PC3/x"_s, u"Ventas,DB4,,,PC4/"_s,
+                           u",DB5,,,PC5/"_s, u"Panadería Muñoz,DB6,,,PC6/"_s}
+            << QStringList{u""_s, u"Ventas"_s, u"Ventas, Norte"_s, u"Ventas"_s, u""_s,
+                           u"Panadería Muñoz"_s}
+            << u"Panadería Muñoz"_s;
+        QTest::newRow("truncated last record")
+            << QStringList{u"Ventas,DB1,,,PC1/"_s, u"Otra,DB2"_s} << QStringList{u""_s, u"Ventas"_s}
+            << u"Ventas"_s;
+    }
+
+    void load()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, lastRecord);
+        AppFolder app;
+        if (!lines.isEmpty())
+            app.writeBases(lines);
+        ScriptedPrompts prompts;
+        frmMain w;
+
+        QCOMPARE(w.fields().BasesPath, app.basesPath());
+        QCOMPARE(entries(w.controls().CmbEmpresas), listed);
+        QCOMPARE(w.controls().CmbEmpresas->currentText(), QString());
+        QCOMPARE(w.fields().Reg.RegEmpresa, lastRecord);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void reloadWithoutFileKeepsBoxes()
+    {
+        AppFolder app;
+        app.writeBases(Bases);
+        ScriptedPrompts prompts;
+        frmMain w;
+        w.controls().txtServer->setText(u"10.1.1.1"_s);
+        QVERIFY(QFile::remove(app.basesPath()));
+        w.CargarBases();
+        QCOMPARE(w.controls().CmbEmpresas->count(), 0);
+        QCOMPARE(w.controls().txtServer->text(), u"10.1.1.1"_s);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void choice_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("resBefore");
+        QTest::addColumn<QString>("remota");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("res");
+
+        QTest::newRow("resolved") << u"Ventas"_s << u""_s << u"PC1"_s << u"GESTION"_s
+                                  << u"192.168.0.20"_s << u"800 x 600"_s;
+        QTest::newRow("resolution kept") << u"Ventas"_s << u"1024 x 768"_s << u"PC1"_s << u"GESTION"_s
+                                         << u"192.168.0.20"_s << u"1024 x 768"_s;
+        QTest::newRow("first record has no slash") << u"almacen"_s << u""_s << u"SINBARRA"_s
+                                                   << u"ALM"_s << u"SINBARRA"_s << u"800 x 600"_s;
+        QTest::newRow("host name answer") << u"Nube"_s << u""_s << u"HOST"_s << u"NUBE"_s << u""_s
+                                          << u"800 x 600"_s;
+        QTest::newRow("two slashes") << u"Doble"_s << u""_s << u"PC1"_s << u"DOBLE"_s
+                                     << u"192.168.0.20"_s << u"800 x 600"_s;
+        QTest::newRow("accents and comma") << u"Panadería Muñoz, S.L."_s << u""_s << u"PC3"_s
+                                           << u"PANMUNOZ"_s << u"10.0.0.3"_s << u"800 x 600"_s;
+    }
+
+    void choice()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, resBefore);
+        QFETCH(QString, remota);
+        QFETCH(QString, nombre);
+        QFETCH(QString, server);
+        QFETCH(QString, res);
+
+        AppFolder app;
+        app.writeBases(Bases);
+        app.writeTable(Table);
+        ScriptedPrompts prompts;
+        frmMain w;
+        const frmMain::Controls &c = w.controls();
+        c.cboRes->setCurrentText(resBefore);
+        c.txtUserName->setText(u"tecleado"_s);
+        c.txtServer->setText(u"tecleado"_s);
+        choose(w, entry);
+
+        QCOMPARE(c.TxtRemota->text(), remota);
+        QCOMPARE(c.TxtRegNombre->text(), nombre);
+        QCOMPARE(c.txtServer->text(), server);
+        QCOMPARE(c.txtUserName->text(), vqts::sys::userName());
+        QCOMPARE(c.cboRes->currentText(), res);
+        QCOMPARE(w.fields().Reg.RegRemota, remota == server ? remota : remota + u'/' + server);
+        QCOMPARE(app.alias(server), server.startsWith(u"1"_s) ? u"DBMSSOCN,"_s + server + u",1433"_s
+                                                              : QString());
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void emptyChoice()
+    {
+        AppFolder app;
+        app.writeBases(Bases);
+        app.writeTable(Table);
+        frmMain w;
+        const frmMain::Controls &c = w.controls();
+        choose(w, u"Ventas"_s);
+        choose(w, u""_s);
+        QCOMPARE(c.TxtRemota->text(), QString());
+        QCOMPARE(c.TxtRegNombre->text(), QString());
+        QCOMPARE(c.txtServer->text(), u"192.168.0.20"_s);
+        QCOMPARE(c.txtUserName->text(), vqts::sys::userName());
+        QCOMPARE(c.cboRes->currentText(), u"800 x 600"_s);
+    }
+
+    // A chosen company that the file no longer holds leaves nothing of the
+    // previous choice and runs no authorizer.
+    void companyNoLongerInFile_data()
+    {
+        QTest::addColumn<bool>("fileRemoved");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name gone") << false << u"La empresa \"Nube\" ya no figura"_s;
+        QTest::newRow("file gone") << true << u"No se pudo abrir el archivo de empresas registradas"_s;
+    }
+
+    void companyNoLongerInFile()
+    {
+        QFETCH(bool, fileRemoved);
+        QFETCH(QString, message);
+        AppFolder app;
+        app.writeBases(Bases);
+        app.writeTable(Table);
+        ScriptedPrompts prompts;
+        frmMain w;
+        const frmMain::Controls &c = w.controls();
+        choose(w, u"Ventas"_s);
+        QCOMPARE(c.txtServer->text(), u"192.168.0.20"_s);
+
+        if (fileRemoved)
+            QVERIFY(QFile::remove(app.basesPath()));
+        else
+            app.writeBases({u"Ventas,GESTION,,,PC1/"_s});
+        choose(w, u"Nube"_s);
+
+        QCOMPARE(prompts.messages().size(), 1);
+        QVERIFY2(prompts.messages().first().startsWith(message), qPrintable(prompts.messages().first()));
+        QVERIFY(prompts.messages().first().contains(app.basesPath()));
+        const vqts::EmpresaRemota &reg = w.fields().Reg;
+        QVERIFY(reg.RegEmpresa.isEmpty() && reg.RegNombre.isEmpty() && reg.RegRemota.isEmpty());
+        QCOMPARE(c.TxtRemota->text(), QString());
+        QCOMPARE(c.TxtRegNombre->text(), QString());
+        QCOMPARE(c.txtServer->text(), QString());
+        QVERIFY(!QFile::exists(app.tempPath() + u"/VQ_HOST-NUBE.tmp"_s));
+    }
+
+    // While the authorizer is awaited the window repaints, shows that it is
+    // busy and for which PC, keeps the company list and "&CONECTAR" off, and
+    // Esc gives up the wait.
+    void busyWaitCancelledWithEsc()
+    {
+        AppFolder app;
+        app.writeBases(Bases);
+        app.writeTable(Table);
+        qputenv("VQAUTORIZAR_ESPERA", "60");
+        ScriptedPrompts prompts;
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const frmMain::Controls &c = w.controls();
+
+        struct Seen
+        {
+            bool listEnabled = true, goEnabled = true, statusVisible = false, label5Visible = true;
+            QString status;
+            int cursor = -1;
+            int paints = 0;
+        } seen;
+        struct PaintCounter : QObject
+        {
+            int *count;
+            explicit PaintCounter(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                *count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter(&seen.paints);
+        c.lblEstado->installEventFilter(&counter);
+
+        connect(&w.common(), &vqts::JQW_Common::waitStarted, this, [&] {
+            QTimer::singleShot(300, this, [&] {
+                seen.listEnabled = c.CmbEmpresas->isEnabled();
+                seen.goEnabled = c.cmdGo->isEnabled();
+                seen.statusVisible = c.lblEstado->isVisible();
+                seen.label5Visible = c.Label5->isVisible();
+                seen.status = c.lblEstado->text();
+                if (const QCursor *cursor = QApplication::overrideCursor())
+                    seen.cursor = cursor->shape();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+        });
+
+        QElapsedTimer clock;
+        clock.start();
+        choose(w, u"Ventas"_s);
+
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(!seen.listEnabled);
+        QVERIFY(!seen.goEnabled);
+        QVERIFY(seen.statusVisible);
+        QVERIFY(!seen.label5Visible);
+        QVERIFY2(seen.status.contains(u"\"PC1\""_s), qPrintable(seen.status));
+        QCOMPARE(seen.cursor, int(Qt::WaitCursor));
+        QVERIFY(seen.paints > 0);
+
+        QVERIFY(c.CmbEmpresas->isEnabled());
+        QVERIFY(c.cmdGo->isEnabled());
+        QVERIFY(!c.lblEstado->isVisible());
+        QVERIFY(c.Label5->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(c.TxtRemota->text(), u"PC1"_s);
+        QCOMPARE(c.txtServer->text(), QString());
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void authorizerMissing()
+    {
+        AppFolder app(false);
+        app.writeBases(Bases);
+        ScriptedPrompts prompts;
+        frmMain w;
+        choose(w, u"Ventas"_s);
+        QCOMPARE(prompts.messages().size(), 1);
+        QVERIFY(prompts.messages().first().startsWith(u"No se pudo ejecutar el programa autorizador"_s));
+        QCOMPARE(w.controls().txtServer->text(), QString());
+        QVERIFY(w.controls().CmbEmpresas->isEnabled());
+        QVERIFY(w.controls().cmdGo->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void sessionMessages()
+    {
+        AppFolder app;
+        ScriptedPrompts prompts;
+        frmMain w;
+        Q_EMIT w.msts().ended(QString());
+        QVERIFY(prompts.calls.isEmpty());
+        Q_EMIT w.msts().ended(u"No se pudo conectar con el servidor."_s);
+        QCOMPARE(prompts.messages(), QStringList{u"No se pudo conectar con el servidor."_s});
+        QCOMPARE(prompts.calls.first().title, u"VQTS"_s);
+    }
+};
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"

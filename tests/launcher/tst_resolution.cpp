@@ -1,0 +1,352 @@
+// The address resolution: the authorizer's argument and wait, the answer file,
+// the temporary folder and the database alias.
+#include "launcher/jqwcommon.h"
+#include "support/system.h"
+#include "tests/common/scriptedprompts.h"
+#include "tests/launcher/appfolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::JQW_Common;
+using vqts::testing::AppFolder;
+using vqts::testing::ScriptedPrompts;
+
+class TestResolution : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void argument_data()
+    {
+        QTest::addColumn<QString>("pc");
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("plain") << u"PC1"_s << u"GESTION"_s << u"2PC1-GESTION"_s;
+        QTest::newRow("trimmed") << u"  PC1 "_s << u" GESTION  "_s << u"2PC1-GESTION"_s;
+        QTest::newRow("shell characters") << u"PC 1; rm -rf ~ & echo \"x\" | cat"_s
+                                          << u"$(touch pwned) 'db'"_s
+                                          << u"2PC 1; rm -rf ~ & echo \"x\" | cat-$(touch pwned) 'db'"_s;
+    }
+
+    void argument()
+    {
+        QFETCH(QString, pc);
+        QFETCH(QString, db);
+        QFETCH(QString, argument);
+        QCOMPARE(vqts::authorizerArgument(pc, db), argument);
+    }
+
+    // The program receives the argument as one, literally: no shell sees it.
+    void argumentReachesProgramWhole()
+    {
+        AppFolder app(false);
+        const QString script = app.path() + u"/VQAUTORIZAR.EXE"_s;
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$temp/args.txt\"\n");
+        }
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        const QString pc = u" PC 1; touch pwned & echo \"x\" | cat "_s;
+        const QString db = u"$(touch pwned) 'db' `touch pwned`"_s;
+        JQW_Common common(app.registry());
+        common.EjecutarAutorizador(db, pc);
+
+        QFile args(app.tempPath() + u"/args.txt"_s);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()),
+                 u"1\n"_s + vqts::authorizerArgument(pc, db) + u'\n');
+        QVERIFY(!QFile::exists(app.path() + u"/pwned"_s));
+        QVERIFY(!QFile::exists(QDir::currentPath() + u"/pwned"_s));
+    }
+
+    void temporaryFolder_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("appDir");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("TEMP") << u"TEMP"_s << u"/var/tmp/x"_s << u"/opt/app"_s << u"/var/tmp/x/"_s;
+        QTest::newRow("temp with separator") << u"temp"_s << u"/var/tmp/x/"_s << u"/opt/app"_s
+                                             << u"/var/tmp/x/"_s;
+        QTest::newRow("Temp with blanks") << u"Temp"_s << u"  /var/tmp/x  "_s << u"/opt/app"_s
+                                          << u"/var/tmp/x/"_s;
+        QTest::newRow("missing") << QString() << QString() << u"/opt/app"_s << u"/opt/app/"_s;
+        QTest::newRow("blank") << u"TEMP"_s << u"   "_s << u"/opt/app/"_s << u"/opt/app/"_s;
+        QTest::newRow("application folder trimmed") << QString() << QString() << u" /opt/app "_s
+                                                     << u"/opt/app/"_s;
+    }
+
+    void temporaryFolder()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, appDir);
+        QFETCH(QString, folder);
+        AppFolder app(false);
+        vqts::testing::unsetTemp();
+        if (!variable.isNull())
+            qputenv(variable.toLatin1().constData(), value.toLocal8Bit());
+        qputenv("VQTS_APP_DIR", appDir.toLocal8Bit());
+        QCOMPARE(vqts::temporaryFolder(), folder);
+    }
+
+    void answerFileNamesAreNotTrimmed()
+    {
+        AppFolder app(false);
+        QCOMPARE(vqts::answerFilePath(u" PC1 "_s, u"GESTION "_s),
+                 app.tempPath() + u"/VQ_ PC1 -GESTION .tmp"_s);
+    }
+
+    void textoHasta_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("separador");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("address") << u"192.168.0.20"_s << u"."_s << u"192"_s;
+        QTest::newRow("trimmed") << u"  10 .0.0.1"_s << u"."_s << u"10"_s;
+        QTest::newRow("no separator") << u"servidor"_s << u"."_s << u"servidor"_s;
+        QTest::newRow("case ignored") << u"abXcd"_s << u"x"_s << u"ab"_s;
+        QTest::newRow("empty") << u""_s << u"."_s << u""_s;
+    }
+
+    void textoHasta()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, separador);
+        QFETCH(QString, result);
+        QCOMPARE(vqts::TextoHasta(texto, separador), result);
+    }
+
+    void existeArchivo()
+    {
+        AppFolder app(false);
+        app.writeBases({u"x"_s});
+        QVERIFY(vqts::ExisteArchivo(app.basesPath()));
+        QVERIFY(!vqts::ExisteArchivo(app.path() + u"/NADA.TXT"_s));
+        QVERIFY(!vqts::ExisteArchivo(app.path()));
+    }
+
+    void leerRespuesta_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // null: no answer file
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("direccion");
+        QTest::addColumn<QString>("aliasName"); // null: no alias written
+        QTest::addColumn<QString>("aliasData");
+
+        QTest::newRow("address") << QByteArray("192.168.0.20\r\n") << u""_s << u"192.168.0.20"_s
+                                 << u"192.168.0.20"_s << u"DBMSSOCN,192.168.0.20,1433"_s;
+        QTest::newRow("LF, later lines ignored")
+            << QByteArray("10.0.0.7\nsegunda\n") << u""_s << u"10.0.0.7"_s << u"10.0.0.7"_s
+            << u"DBMSSOCN,10.0.0.7,1433"_s;
+        QTest::newRow("no line end") << QByteArray("10.0.0.8") << u""_s << u"10.0.0.8"_s
+                                     << u"10.0.0.8"_s << u"DBMSSOCN,10.0.0.8,1433"_s;
+        QTest::newRow("with port") << QByteArray("127.0.0.1:13389\r\n") << u""_s
+                                   << u"127.0.0.1:13389"_s << u"127.0.0.1:13389"_s
+                                   << u"DBMSSOCN,127.0.0.1:13389,1433"_s;
+        QTest::newRow("leading blanks") << QByteArray("  10.0.0.5\r\n") << u""_s << u"  10.0.0.5"_s
+                                        << u"10.0.0.5"_s << u"DBMSSOCN,  10.0.0.5,1433"_s;
+        QTest::newRow("host name dropped") << QByteArray("servidor.local\r\n") << u""_s << u""_s
+                                           << QString() << QString();
+        QTest::newRow("0.x dropped") << QByteArray("0.10.10.10\r\n") << u""_s << u""_s << QString()
+                                     << QString();
+        QTest::newRow("empty first line") << QByteArray("\r\n10.0.0.9\r\n") << u"10.1.1.1"_s << u""_s
+                                          << QString() << QString();
+        QTest::newRow("empty file keeps the value")
+            << QByteArray("") << u"10.1.1.1"_s << u"10.1.1.1"_s << u"10.1.1.1"_s
+            << u"DBMSSOCN,10.1.1.1,1433"_s;
+        QTest::newRow("no file keeps the value")
+            << QByteArray() << u"10.1.1.1"_s << u"10.1.1.1"_s << u"10.1.1.1"_s
+            << u"DBMSSOCN,10.1.1.1,1433"_s;
+        QTest::newRow("nothing at all") << QByteArray() << u""_s << u""_s << QString() << QString();
+    }
+
+    void leerRespuesta()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, before);
+        QFETCH(QString, direccion);
+        QFETCH(QString, aliasName);
+        QFETCH(QString, aliasData);
+
+        AppFolder app(false);
+        if (!answer.isNull())
+            app.writeAnswer(u" PC1"_s, u"GESTION"_s, answer);
+        JQW_Common common(app.registry());
+        QString value = before;
+        common.LeerRespuesta(value, u" PC1"_s, u"GESTION"_s);
+
+        QCOMPARE(value, direccion);
+        if (aliasName.isNull())
+            QVERIFY(!QFile::exists(app.registry().file()));
+        else
+            QCOMPARE(app.alias(aliasName), aliasData);
+    }
+
+    void registrarAlias_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: no value yet
+        QTest::addColumn<bool>("written");
+
+        QTest::newRow("new") << QString() << true;
+        QTest::newRow("same") << u"DBMSSOCN,10.0.0.5,1433"_s << false;
+        QTest::newRow("other letter case") << u"dbmssocn,10.0.0.5,1433"_s << false;
+        QTest::newRow("trailing NUL") << u"DBMSSOCN,10.0.0.5,1433\0"_s << false;
+        QTest::newRow("CR LF and blanks") << u" DBMSSOCN,10.0.0.5,1433\r\n"_s << false;
+        QTest::newRow("other port") << u"DBMSSOCN,10.0.0.5,1500"_s << true;
+    }
+
+    void registrarAlias()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, written);
+
+        AppFolder app(false);
+        vqts::Registry store = app.registry();
+        const QString key = vqts::AliasKey.toString();
+        if (!stored.isNull())
+            store.writeValue(store.rootKey(), key, u"10.0.0.5"_s, stored, store.valueType());
+        JQW_Common common(app.registry());
+        common.RegistrarAlias(u"10.0.0.5"_s);
+        QCOMPARE(app.alias(u"10.0.0.5"_s), written ? u"DBMSSOCN,10.0.0.5,1433"_s : stored);
+    }
+
+    void resolverRemota_data()
+    {
+        QTest::addColumn<QString>("regRemota");
+        QTest::addColumn<QString>("rewritten");
+        QTest::newRow("resolved") << u"PC1/vieja"_s << u"PC1/192.168.0.20"_s;
+        QTest::newRow("two slashes") << u"PC1/a/b"_s << u"PC1/192.168.0.20"_s;
+        QTest::newRow("host name answer") << u"HOST/"_s << u"HOST/"_s;
+        QTest::newRow("no slash: nothing run") << u"PC1"_s << u"PC1"_s;
+    }
+
+    void resolverRemota()
+    {
+        QFETCH(QString, regRemota);
+        QFETCH(QString, rewritten);
+
+        AppFolder app;
+        app.writeTable({u"PC1 = 192.168.0.20"_s, u"HOST = servidor.local"_s});
+        ScriptedPrompts prompts;
+        JQW_Common common(app.registry());
+        QString value = regRemota;
+        const QString result = common.ResolverRemota(value, u"GESTION"_s);
+
+        QCOMPARE(value, rewritten);
+        QCOMPARE(result, vqts::TextoTrasBarra(rewritten));
+        QVERIFY(prompts.calls.isEmpty());
+        const bool ran = QFile::exists(app.tempPath() + u"/VQ_"_s
+                                       + vqts::textoAntesDeBarra(regRemota) + u"-GESTION.tmp"_s);
+        QCOMPARE(ran, regRemota.contains(u'/'));
+        if (result == u"192.168.0.20"_s)
+            QCOMPARE(app.alias(result), u"DBMSSOCN,192.168.0.20,1433"_s);
+    }
+
+    // A resolution without an answer never shows the address of the one before.
+    void noAnswerDoesNotInheritAddress_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("no answer file") << u"sin-respuesta"_s;
+        QTest::newRow("authorizer fails") << u"falla"_s;
+    }
+
+    void noAnswerDoesNotInheritAddress()
+    {
+        QFETCH(QString, mode);
+        AppFolder app;
+        app.writeTable({u"* = 192.168.0.20"_s});
+        JQW_Common common(app.registry());
+        QString first = u"PC1/"_s;
+        common.ResolverRemota(first, u"GESTION"_s);
+        QCOMPARE(first, u"PC1/192.168.0.20"_s);
+
+        qputenv("VQAUTORIZAR_MODO", mode.toLatin1());
+        QString second = u"PC2/"_s;
+        common.ResolverRemota(second, u"GESTION"_s);
+        QCOMPARE(second, u"PC2/"_s);
+        QCOMPARE(common.DireccionRemota, QString());
+    }
+
+    void authorizerMissing()
+    {
+        AppFolder app(false);
+        // An answer left by an earlier run is not taken for this one's.
+        app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
+        ScriptedPrompts prompts;
+        JQW_Common common(app.registry());
+        QString value = u"PC1/"_s;
+        common.ResolverRemota(value, u"GESTION"_s);
+
+        QCOMPARE(value, u"PC1/"_s);
+        QCOMPARE(prompts.messages().size(), 1);
+        QVERIFY(prompts.messages().first().startsWith(u"No se pudo ejecutar el programa autorizador"_s));
+        QVERIFY(prompts.messages().first().contains(app.path() + u"/VQAUTORIZAR.EXE"_s));
+        QCOMPARE(prompts.calls.first().title, u"VQTS"_s);
+        QVERIFY(!common.waiting());
+    }
+
+    // The wait runs other events, and tells when it starts and ends.
+    void waitRunsEvents()
+    {
+        AppFolder app;
+        app.writeTable({u"* = 192.168.0.20"_s});
+        qputenv("VQAUTORIZAR_ESPERA", "1");
+        JQW_Common common(app.registry());
+        QSignalSpy started(&common, &JQW_Common::waitStarted);
+        QSignalSpy ended(&common, &JQW_Common::waitEnded);
+        int ticks = 0;
+        bool waitingSeen = false;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            ++ticks;
+            waitingSeen = waitingSeen || common.waiting();
+        });
+        timer.start(50);
+
+        QElapsedTimer clock;
+        clock.start();
+        common.EjecutarAutorizador(u"GESTION"_s, u"PC1"_s);
+
+        QVERIFY(clock.elapsed() >= 900);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(waitingSeen);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().first().toString(), u"PC1"_s);
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!common.waiting());
+        QCOMPARE(common.DireccionRemota, u"192.168.0.20"_s);
+    }
+
+    // Giving up the wait ends the authorizer and counts as no answer.
+    void cancelledWait()
+    {
+        AppFolder app;
+        app.writeTable({u"* = 192.168.0.20"_s});
+        app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
+        qputenv("VQAUTORIZAR_ESPERA", "60");
+        JQW_Common common(app.registry());
+        connect(&common, &JQW_Common::waitStarted, this,
+                [&] { QTimer::singleShot(200, &common, &JQW_Common::cancelWait); });
+
+        QElapsedTimer clock;
+        clock.start();
+        QString value = u"PC1/"_s;
+        common.ResolverRemota(value, u"GESTION"_s);
+
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(value, u"PC1/"_s);
+        QVERIFY(!common.waiting());
+        QVERIFY(!QFile::exists(app.registry().file()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResolution)
+#include "tst_resolution.moc"
