@@ -30,9 +30,13 @@ QString encodeName(const QString &name)
     return out;
 }
 
+// The key as nested groups: each "\\"-separated part of the path is one group.
 QString groupOf(const QString &root, const QString &keyPath)
 {
-    return encodeName(root + u'\\' + keyPath);
+    QStringList parts{encodeName(root)};
+    for (const QString &part : keyPath.split(u'\\', Qt::SkipEmptyParts))
+        parts.append(encodeName(part));
+    return parts.join(u'/');
 }
 
 // The stored key that names `name`, exactly or ignoring case; empty if none.
