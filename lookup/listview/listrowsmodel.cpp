@@ -1,0 +1,501 @@
+#include "lookup/listview/listrowsmodel.h"
+
+#include "support/failure.h"
+
+#include <QFont>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vqts {
+
+namespace {
+
+// Rows added in sorted mode wait in a short side list; it is merged into the
+// main order once it grows past this many entries (or the square root of the
+// row count, when that is larger), so a whole load costs a few linear merges.
+std::size_t insertedLimit(std::size_t rows)
+{
+    return std::max<std::size_t>(1024, static_cast<std::size_t>(std::sqrt(double(rows))));
+}
+
+} // namespace
+
+ListRowsModel::ListRowsModel(QObject *parent)
+    : QAbstractTableModel(parent), m_collator(QLocale())
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_foldFirst = m_collator.locale().language() == QLocale::C;
+}
+
+ListRowsModel::~ListRowsModel() = default;
+
+// Columns ---------------------------------------------------------------------
+
+void ListRowsModel::clearColumns()
+{
+    if (m_captions.isEmpty())
+        return;
+    beginRemoveColumns({}, 0, int(m_captions.size()) - 1);
+    m_captions.clear();
+    endRemoveColumns();
+}
+
+int ListRowsModel::addColumn(const QString &caption)
+{
+    const int column = int(m_captions.size());
+    beginInsertColumns({}, column, column);
+    m_captions.append(caption);
+    endInsertColumns();
+    return column;
+}
+
+QString ListRowsModel::columnCaption(int column) const
+{
+    checkHeader(column);
+    return m_captions.at(column);
+}
+
+// Rows ------------------------------------------------------------------------
+
+void ListRowsModel::clearRows()
+{
+    beginResetModel();
+    // Swap with empties so the memory goes back at once.
+    std::vector<QStringList>().swap(m_cells);
+    std::vector<bool>().swap(m_checked);
+    std::vector<int>().swap(m_order);
+    std::vector<Inserted>().swap(m_inserted);
+    std::vector<QCollatorSortKey>().swap(m_keys);
+    m_styles.clear();
+    m_styled = {-1, nullptr};
+    m_identity = true;
+    m_sortPending = false;
+    m_shown = 0;
+    endResetModel();
+}
+
+int ListRowsModel::addRow(QStringList cells)
+{
+    if (cells.size() > std::max<qsizetype>(1, m_captions.size()))
+        throwInvalidPropertyValue();
+
+    const int row = rows();
+    if (!m_sorted) {
+        // Appended at the end; the views hear of it later, with the rest of
+        // the rows appended meanwhile, in one go.
+        m_cells.push_back(std::move(cells));
+        m_checked.push_back(false);
+        if (!m_identity)
+            m_order.push_back(row);
+        scheduleSettle();
+        return row;
+    }
+
+    settle();
+    if (m_identity) {
+        m_order.resize(m_cells.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        m_identity = false;
+    }
+    m_keys.push_back(keyFor(cells.value(m_sortKey)));
+    auto sortsBefore = [this](int a, int b) { return less(a, b); };
+    const int before = int(std::upper_bound(m_order.begin(), m_order.end(), row, sortsBefore)
+                           - m_order.begin());
+    // Among the waiting rows that stand at the same place of the main order,
+    // the new row goes after those that do not sort after it.
+    auto [first, last] = std::equal_range(
+        m_inserted.begin(), m_inserted.end(), Inserted{row, before},
+        [](const Inserted &a, const Inserted &b) { return a.before < b.before; });
+    auto place = std::upper_bound(first, last, row,
+                                  [this](int r, const Inserted &e) { return less(r, e.row); });
+    const int position = int(place - m_inserted.begin()) + before;
+
+    beginInsertRows({}, position, position);
+    m_cells.push_back(std::move(cells));
+    m_checked.push_back(false);
+    m_inserted.insert(place, Inserted{row, before});
+    if (m_inserted.size() > insertedLimit(m_cells.size()))
+        mergeInserted();
+    m_shown = rows();
+    endInsertRows();
+    return position;
+}
+
+QString ListRowsModel::text(int position, int column) const
+{
+    const int row = rowAt(position);
+    checkSubItem(column);
+    return m_cells[row].value(column);
+}
+
+void ListRowsModel::setText(int position, int column, const QString &text)
+{
+    const int row = rowAt(position);
+    checkSubItem(column);
+    QStringList &cells = m_cells[row];
+    while (cells.size() <= column)
+        cells.append(QString());
+    cells[column] = text;
+    // The row keeps its place until the next sort; its key is kept current.
+    if (column == m_sortKey && !m_keys.empty())
+        m_keys[row] = keyFor(text);
+    cellChanged(position, column);
+}
+
+bool ListRowsModel::isChecked(int position) const
+{
+    return m_checked[rowAt(position)];
+}
+
+void ListRowsModel::setChecked(int position, bool checked)
+{
+    m_checked[rowAt(position)] = checked;
+    cellChanged(position, 0);
+}
+
+// Style -----------------------------------------------------------------------
+
+void ListRowsModel::setRowForeground(int position, const QColor &color)
+{
+    RowStyle &style = rowStyle(rowAt(position));
+    style.hasForeground = color.isValid();
+    style.foreground = color.rgba();
+    if (position < m_shown && !m_captions.isEmpty())
+        Q_EMIT dataChanged(index(position, 0), index(position, int(m_captions.size()) - 1),
+                           {Qt::ForegroundRole});
+}
+
+void ListRowsModel::setCellForeground(int position, int column, const QColor &color)
+{
+    CellStyle &style = cellStyle(rowAt(position), column);
+    style.hasForeground = color.isValid();
+    style.foreground = color.rgba();
+    cellChanged(position, column);
+}
+
+void ListRowsModel::setCellBold(int position, int column, bool bold)
+{
+    cellStyle(rowAt(position), column).bold = bold;
+    cellChanged(position, column);
+}
+
+ListRowsModel::RowStyle &ListRowsModel::rowStyle(int row)
+{
+    // A row is usually styled by several calls in a row: keep it at hand.
+    // Nothing else inserts into m_styles, so the pointer stays good.
+    if (m_styled.row != row)
+        m_styled = {row, &m_styles[row]};
+    return *m_styled.style;
+}
+
+ListRowsModel::CellStyle &ListRowsModel::cellStyle(int row, int column)
+{
+    checkSubItem(column);
+    QList<CellStyle> &cells = rowStyle(row).cells;
+    if (cells.size() <= column)
+        cells.resize(std::max<qsizetype>(column + 1, m_captions.size()));
+    return cells[column];
+}
+
+void ListRowsModel::setCheckBoxes(bool on)
+{
+    if (m_checkBoxes == on)
+        return;
+    m_checkBoxes = on;
+    if (m_shown > 0 && !m_captions.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(m_shown - 1, 0), {Qt::CheckStateRole});
+}
+
+// Sorting ---------------------------------------------------------------------
+
+void ListRowsModel::setSorted(bool on)
+{
+    m_sorted = on;
+    if (on) {
+        // Turning sorted mode on sorts, also when it was on already.
+        requestSort();
+    } else {
+        // The rows stay in the order they have; new rows go to the end.
+        m_sortPending = false;
+        std::vector<QCollatorSortKey>().swap(m_keys);
+        mergeInserted();
+    }
+}
+
+void ListRowsModel::setSortKey(int column)
+{
+    if (column < 0)
+        throwInvalidPropertyValue();
+    if (column == m_sortKey)
+        return;
+    m_sortKey = column;
+    std::vector<QCollatorSortKey>().swap(m_keys);
+    if (m_sorted)
+        requestSort();
+}
+
+void ListRowsModel::setSortDescending(bool descending)
+{
+    if (descending == m_descending)
+        return;
+    m_descending = descending;
+    if (m_sorted)
+        requestSort();
+}
+
+void ListRowsModel::requestSort()
+{
+    m_sortPending = true;
+    scheduleSettle();
+}
+
+void ListRowsModel::scheduleSettle()
+{
+    if (m_settleScheduled)
+        return;
+    m_settleScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_settleScheduled = false;
+        settle();
+    });
+}
+
+void ListRowsModel::settle() const
+{
+    // Rows appended and a pending sort are part of the list's state already;
+    // telling the views is not a change the caller sees, hence const.
+    auto *self = const_cast<ListRowsModel *>(this);
+    if (m_shown < rows()) {
+        self->beginInsertRows({}, m_shown, rows() - 1);
+        self->m_shown = rows();
+        self->endInsertRows();
+    }
+    if (m_sortPending)
+        self->sortNow();
+}
+
+QCollatorSortKey ListRowsModel::keyFor(const QString &text) const
+{
+    // The collator ignores letter case by itself, except in the C locale,
+    // where it compares code points: there the text is folded first.
+    return m_collator.sortKey(m_foldFirst ? text.toCaseFolded() : text);
+}
+
+bool ListRowsModel::less(int rowA, int rowB) const
+{
+    const int c = m_keys[rowA].compare(m_keys[rowB]);
+    return m_descending ? c > 0 : c < 0;
+}
+
+void ListRowsModel::sortNow()
+{
+    m_sortPending = false;
+    if (!m_sorted)
+        return;
+    const int count = rows();
+    if (m_keys.empty()) {
+        m_keys.reserve(count);
+        for (const QStringList &cells : m_cells)
+            m_keys.push_back(keyFor(cells.value(m_sortKey)));
+    }
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> beforeRows;
+    beforeRows.reserve(before.size());
+    for (const QModelIndex &index : before)
+        beforeRows.push_back(storageRow(index.row()));
+
+    if (m_identity) {
+        m_order.resize(count);
+        std::iota(m_order.begin(), m_order.end(), 0);
+        m_identity = false;
+    }
+    mergeInserted();
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](int a, int b) { return less(a, b); });
+
+    if (!before.isEmpty()) {
+        std::vector<int> positionOf(count);
+        for (int position = 0; position < count; ++position)
+            positionOf[m_order[position]] = position;
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after.append(index(positionOf[beforeRows[i]], before[i].column()));
+        changePersistentIndexList(before, after);
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ListRowsModel::mergeInserted()
+{
+    if (m_inserted.empty())
+        return;
+    std::vector<int> merged;
+    merged.reserve(m_order.size() + m_inserted.size());
+    auto next = m_order.begin();
+    for (const Inserted &entry : m_inserted) {
+        const auto upTo = m_order.begin() + entry.before;
+        merged.insert(merged.end(), next, upTo);
+        next = upTo;
+        merged.push_back(entry.row);
+    }
+    merged.insert(merged.end(), next, m_order.end());
+    m_order.swap(merged);
+    m_inserted.clear();
+}
+
+// Positions -------------------------------------------------------------------
+
+int ListRowsModel::storageRow(int position) const
+{
+    if (m_identity)
+        return position;
+    if (m_inserted.empty())
+        return m_order[position];
+    // Waiting row j stands at position j + before; those positions rise
+    // strictly with j.
+    const Inserted *base = m_inserted.data();
+    const auto it = std::partition_point(
+        m_inserted.begin(), m_inserted.end(),
+        [&](const Inserted &e) { return (&e - base) + e.before < position; });
+    const int waitingBefore = int(it - m_inserted.begin());
+    if (it != m_inserted.end() && waitingBefore + it->before == position)
+        return it->row;
+    return m_order[position - waitingBefore];
+}
+
+void ListRowsModel::throwIndexOutOfBounds()
+{
+    throw Failure(u"Índice fuera de los límites"_s, IndexOutOfBounds);
+}
+
+void ListRowsModel::throwInvalidPropertyValue()
+{
+    throw Failure(u"Valor de propiedad no válido"_s, InvalidPropertyValue);
+}
+
+void ListRowsModel::checkPosition(int position) const
+{
+    if (position < 0 || position >= rows())
+        throwIndexOutOfBounds();
+}
+
+void ListRowsModel::checkHeader(int column) const
+{
+    if (column < 0 || column >= m_captions.size())
+        throwIndexOutOfBounds();
+}
+
+int ListRowsModel::rowAt(int position) const
+{
+    if (m_sortPending)
+        settle();
+    checkPosition(position);
+    return storageRow(position);
+}
+
+void ListRowsModel::checkSubItem(int column) const
+{
+    if (column < 0 || column >= std::max<qsizetype>(1, m_captions.size()))
+        throwInvalidPropertyValue();
+}
+
+void ListRowsModel::cellChanged(int position, int column)
+{
+    if (position < m_shown && column < m_captions.size())
+        Q_EMIT dataChanged(index(position, column), index(position, column));
+}
+
+// QAbstractItemModel ----------------------------------------------------------
+
+QModelIndex ListRowsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // Views only ask for rows they know of; the rows beyond are asked for by
+    // callers that go by the list's own positions.
+    if (!parent.isValid() && row >= m_shown && row < rows())
+        settle();
+    return QAbstractTableModel::index(row, column, parent);
+}
+
+int ListRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shown;
+}
+
+int ListRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_captions.size());
+}
+
+QVariant ListRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    Q_ASSERT(checkIndex(index));
+    const int row = storageRow(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_cells[row].value(column);
+    case Qt::CheckStateRole:
+        if (column == 0 && m_checkBoxes)
+            return m_checked[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        const auto style = m_styles.constFind(row);
+        if (style == m_styles.cend())
+            return {};
+        const CellStyle cell = style->cells.value(column);
+        if (role == Qt::FontRole) {
+            if (!cell.bold)
+                return {};
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (cell.hasForeground)
+            return QColor::fromRgba(cell.foreground);
+        if (style->hasForeground)
+            return QColor::fromRgba(style->foreground);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+bool ListRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !m_checkBoxes || !index.isValid() || index.column() != 0)
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags ListRowsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_checkBoxes && index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant ListRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_captions.size())
+        return m_captions.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace vqts

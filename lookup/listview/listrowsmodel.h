@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vqts {
+
+// The rows behind ListView: a flat table model built for long lists.
+//
+// Rows are stored in the order they were added ("row numbers") and never move;
+// the order the person sees is a permutation of row numbers. Model rows are
+// list-order positions. Each row keeps its texts in one QStringList (main text
+// first, then sub-items 1..n) and a check state; colour and bold are kept
+// only for the rows that have them.
+//
+// Sorted mode keeps the rows in text order of one column (letter case ignored,
+// compared by the locale's collation; rows with equal texts keep their
+// relative order). A change of sort key or order is applied once, either by
+// the next call that works with positions or at the next turn of the event
+// loop, so a caller can change mode, key and order in a row for the price of
+// one sort. Rows added in sorted mode take their place at once.
+//
+// rows() is the number of rows. rowCount(), what the views have been told,
+// lags behind it while rows are being appended, until settle() or an index()
+// of one of the new rows.
+//
+// Every call that takes a position throws vqts::Failure when the position is
+// not a row, or the column is not a column of the list.
+class ListRowsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The failures thrown here: a position or column that is not there, and
+    // a value a setting does not take.
+    static constexpr int IndexOutOfBounds = 35600;
+    static constexpr int InvalidPropertyValue = 380;
+    [[noreturn]] static void throwIndexOutOfBounds();
+    [[noreturn]] static void throwInvalidPropertyValue();
+
+    explicit ListRowsModel(QObject *parent = nullptr);
+    ~ListRowsModel() override;
+
+    // Columns.
+    void clearColumns();
+    int addColumn(const QString &caption);
+    QString columnCaption(int column) const;
+
+    // Rows. addRow returns the new row's position.
+    void clearRows();
+    int addRow(QStringList cells);
+    int rows() const { return static_cast<int>(m_cells.size()); }
+
+    QString text(int position, int column) const;
+    void setText(int position, int column, const QString &text);
+    bool isChecked(int position) const;
+    void setChecked(int position, bool checked);
+
+    // An invalid colour removes the colour. The row colour applies to every
+    // cell of the row that has no colour of its own.
+    void setRowForeground(int position, const QColor &color);
+    void setCellForeground(int position, int column, const QColor &color);
+    void setCellBold(int position, int column, bool bold);
+
+    bool checkBoxes() const { return m_checkBoxes; }
+    void setCheckBoxes(bool on);
+
+    bool isSorted() const { return m_sorted; }
+    void setSorted(bool on);
+    int sortKey() const { return m_sortKey; }
+    void setSortKey(int column);
+    bool sortDescending() const { return m_descending; }
+    void setSortDescending(bool descending);
+
+    // Throw vqts::Failure (IndexOutOfBounds) unless the position is a row,
+    // or the column a column header.
+    void checkPosition(int position) const;
+    void checkHeader(int column) const;
+
+    // Brings the views up to date now: tells them of the rows appended since
+    // and applies a pending sort. Calls that work with positions apply a
+    // pending sort by themselves; otherwise this happens at the next turn of
+    // the event loop.
+    void settle() const;
+
+    // QAbstractItemModel. index() for a row the views have not been told of
+    // yet tells them first, so a caller going by rows() gets a valid index.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct CellStyle
+    {
+        QRgb foreground = 0;
+        bool hasForeground = false;
+        bool bold = false;
+    };
+    struct RowStyle
+    {
+        QRgb foreground = 0;
+        bool hasForeground = false;
+        QList<CellStyle> cells; // by column, as far as the last styled one
+    };
+    // A row added in sorted mode, waiting to be merged into m_order: it
+    // stands after the first `before` entries of m_order.
+    struct Inserted
+    {
+        int row;
+        int before;
+    };
+
+    int storageRow(int position) const; // position in the applied order -> row number
+    int rowAt(int position) const;      // checks the position; applies a pending sort first
+    void checkSubItem(int column) const;
+    RowStyle &rowStyle(int row);
+    CellStyle &cellStyle(int row, int column);
+    void cellChanged(int position, int column);
+    bool less(int rowA, int rowB) const;
+    QCollatorSortKey keyFor(const QString &text) const;
+    void sortNow();
+    void mergeInserted();
+    void requestSort();
+    void scheduleSettle();
+
+    QStringList m_captions;
+    std::vector<QStringList> m_cells;  // by row number
+    std::vector<bool> m_checked;       // by row number
+    QHash<int, RowStyle> m_styles;     // by row number, styled rows only
+    struct
+    {
+        int row;
+        RowStyle *style;
+    } m_styled{-1, nullptr};           // the row styled last
+    bool m_checkBoxes = false;
+    // Rows the views know of (rowCount()): rows appended in unsorted mode are
+    // told in one go, at the next turn of the event loop or when a caller
+    // needs the views current. They are always the last rows in list order.
+    int m_shown = 0;
+
+    // List order. While m_identity holds, position == row number. Otherwise
+    // the list order is m_order with the entries of m_inserted merged in.
+    bool m_identity = true;
+    std::vector<int> m_order;
+    std::vector<Inserted> m_inserted;
+
+    bool m_sorted = false;
+    int m_sortKey = 0;
+    bool m_descending = false;
+    bool m_sortPending = false;
+    bool m_settleScheduled = false;
+    QCollator m_collator;
+    bool m_foldFirst = false;
+    std::vector<QCollatorSortKey> m_keys; // by row number, while sorted
+};
+
+} // namespace vqts

@@ -1,0 +1,453 @@
+#include "lookup/listview/listrowsmodel.h"
+#include "support/failure.h"
+
+#include <QAbstractItemModelTester>
+#include <QFont>
+#include <QPersistentModelIndex>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::ListRowsModel;
+
+namespace {
+
+// A model with columns "A", "B", "C" and a tester watching every change.
+// The tester checks every row on every change, so long lists go unwatched.
+struct Fixture
+{
+    ListRowsModel model;
+    std::optional<QAbstractItemModelTester> tester;
+
+    explicit Fixture(const QList<QStringList> &rows = {}, bool watched = true)
+    {
+        if (watched)
+            tester.emplace(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString &caption : {u"A"_s, u"B"_s, u"C"_s})
+            model.addColumn(caption);
+        for (const QStringList &row : rows)
+            model.addRow(row);
+        model.settle(); // what the event loop does next
+    }
+
+    // Every row's text in one column, in list order.
+    QStringList column(int column = 0) const
+    {
+        QStringList texts;
+        for (int position = 0; position < model.rows(); ++position)
+            texts.append(model.text(position, column));
+        return texts;
+    }
+};
+
+// Expects `call` to throw vqts::Failure with `number`.
+template<typename Call>
+bool failsWith(Call call, int number)
+{
+    try {
+        call();
+    } catch (const vqts::Failure &failure) {
+        return failure.number() == number;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestListRowsModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fillAndRead();
+    void appendedRowsReachViewsInOneGo();
+    void badPositionsAndColumns_data();
+    void badPositionsAndColumns();
+    void tooManyCellsLeavesListAsItWas();
+    void columnsComeAndGo();
+    void checkBoxes();
+    void style();
+
+    void sortedOrder_data();
+    void sortedOrder();
+    void spanishCollation();
+    void sortSettingsResortOnce();
+    void pendingSortAppliedByEventLoop();
+    void sortKeepsPersistentIndexesOnTheirRows();
+    void rowsAddedWhileSortedLandInOrder_data();
+    void rowsAddedWhileSortedLandInOrder();
+    void editedKeyWaitsForNextSort();
+    void sortedModeOffKeepsOrder();
+    void clearAfterSortOfLargeList();
+};
+
+void TestListRowsModel::fillAndRead()
+{
+    Fixture f;
+    QCOMPARE(f.model.addRow({u"uno"_s, u"1"_s, u"x"_s}), 0);
+    QCOMPARE(f.model.addRow({u"dos"_s}), 1);
+    QCOMPARE(f.model.rows(), 2);
+    QCOMPARE(f.model.text(0, 2), u"x"_s);
+    QCOMPARE(f.model.text(1, 0), u"dos"_s);
+    QCOMPARE(f.model.text(1, 2), QString()); // a sub-item never set reads empty
+
+    f.model.setText(1, 2, u"z"_s);
+    QCOMPARE(f.model.text(1, 2), u"z"_s);
+    QCOMPARE(f.model.text(1, 1), QString());
+    f.model.settle();
+    QCOMPARE(f.model.data(f.model.index(1, 2)).toString(), u"z"_s);
+    QCOMPARE(f.model.headerData(1, Qt::Horizontal).toString(), u"B"_s);
+    QVERIFY(!(f.model.flags(f.model.index(0, 0)) & Qt::ItemIsEditable));
+
+    f.model.clearRows();
+    QCOMPARE(f.model.rowCount(), 0);
+    QCOMPARE(f.model.columnCount(), 3);
+}
+
+void TestListRowsModel::appendedRowsReachViewsInOneGo()
+{
+    Fixture f({{u"a"_s}});
+    QSignalSpy inserted(&f.model, &ListRowsModel::rowsInserted);
+    for (const QString &text : {u"b"_s, u"c"_s, u"d"_s}) {
+        const int position = f.model.addRow({text});
+        f.model.setCellBold(position, 0, true); // styling a row the views do not know yet
+        QCOMPARE(f.model.text(position, 0), text);
+    }
+    QCOMPARE(f.model.rows(), 4);
+    QCOMPARE(inserted.count(), 0);
+    QTRY_COMPARE(f.model.rowCount(), 4); // at the next turn of the event loop
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 3);
+    QCOMPARE(qvariant_cast<QFont>(f.model.data(f.model.index(3, 0), Qt::FontRole)).bold(), true);
+
+    // Asking for an index of a new row tells the views first.
+    f.model.addRow({u"e"_s});
+    QCOMPARE(f.model.index(4, 0).data().toString(), u"e"_s);
+    QCOMPARE(f.model.rowCount(), 5);
+    QCOMPARE(inserted.count(), 2);
+}
+
+void TestListRowsModel::badPositionsAndColumns_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("position -1 (no selected row)") << -1 << 0 << ListRowsModel::IndexOutOfBounds;
+    QTest::newRow("position past the end") << 2 << 0 << ListRowsModel::IndexOutOfBounds;
+    QTest::newRow("sub-item -1 (no such column)") << 0 << -1 << ListRowsModel::InvalidPropertyValue;
+    QTest::newRow("sub-item past the columns") << 0 << 3 << ListRowsModel::InvalidPropertyValue;
+}
+
+void TestListRowsModel::badPositionsAndColumns()
+{
+    QFETCH(int, position);
+    QFETCH(int, column);
+    QFETCH(int, number);
+    Fixture f({{u"a"_s}, {u"b"_s}});
+    auto &m = f.model;
+
+    QVERIFY(failsWith([&] { m.text(position, column); }, number));
+    QVERIFY(failsWith([&] { m.setText(position, column, u"x"_s); }, number));
+    QVERIFY(failsWith([&] { m.setCellForeground(position, column, Qt::red); }, number));
+    QVERIFY(failsWith([&] { m.setCellBold(position, column, true); }, number));
+    if (column == 0) {
+        QVERIFY(failsWith([&] { m.isChecked(position); }, number));
+        QVERIFY(failsWith([&] { m.setChecked(position, true); }, number));
+        QVERIFY(failsWith([&] { m.setRowForeground(position, Qt::red); }, number));
+    }
+    QCOMPARE(f.column(), (QStringList{u"a"_s, u"b"_s}));
+}
+
+void TestListRowsModel::tooManyCellsLeavesListAsItWas()
+{
+    Fixture f({{u"a"_s}});
+    QVERIFY(failsWith([&] { f.model.addRow({u"1"_s, u"2"_s, u"3"_s, u"4"_s}); },
+                      ListRowsModel::InvalidPropertyValue));
+    QCOMPARE(f.model.rows(), 1);
+    QVERIFY(failsWith([&] { f.model.setSortKey(-1); }, ListRowsModel::InvalidPropertyValue));
+    QVERIFY(failsWith([&] { f.model.columnCaption(3); }, ListRowsModel::IndexOutOfBounds));
+}
+
+void TestListRowsModel::columnsComeAndGo()
+{
+    Fixture f({{u"a"_s, u"1"_s, u"x"_s}});
+    f.model.clearColumns();
+    QCOMPARE(f.model.columnCount(), 0);
+    // Without columns only the main text remains addressable.
+    QCOMPARE(f.model.text(0, 0), u"a"_s);
+    QVERIFY(failsWith([&] { f.model.text(0, 1); }, ListRowsModel::InvalidPropertyValue));
+    f.model.addColumn(u"N"_s);
+    f.model.addColumn(u"M"_s);
+    QCOMPARE(f.model.columnCaption(1), u"M"_s);
+    QCOMPARE(f.model.text(0, 1), u"1"_s); // the row's texts survive a new set of headers
+}
+
+void TestListRowsModel::checkBoxes()
+{
+    Fixture f({{u"a"_s}, {u"b"_s}});
+    auto &m = f.model;
+    const QModelIndex first = m.index(0, 0);
+    QVERIFY(!m.data(first, Qt::CheckStateRole).isValid());
+    QVERIFY(!(m.flags(first) & Qt::ItemIsUserCheckable));
+    QVERIFY(!m.setData(first, Qt::Checked, Qt::CheckStateRole));
+
+    m.setCheckBoxes(true);
+    QVERIFY(m.flags(first) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsUserCheckable));
+    QCOMPARE(m.data(first, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+    QSignalSpy changed(&m, &ListRowsModel::dataChanged);
+    QVERIFY(m.setData(m.index(1, 0), Qt::Checked, Qt::CheckStateRole)); // what a click does
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(m.isChecked(1));
+    QVERIFY(!m.isChecked(0));
+    m.setChecked(0, true);
+    m.setChecked(1, false);
+    QCOMPARE(m.data(first, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(m.data(m.index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+void TestListRowsModel::style()
+{
+    Fixture f({{u"plain"_s, u"1"_s, u"2"_s}, {u"styled"_s, u"3"_s, u"4"_s}});
+    auto &m = f.model;
+    auto foreground = [&](int position, int column) {
+        return m.data(m.index(position, column), Qt::ForegroundRole);
+    };
+    auto bold = [&](int position, int column) {
+        const QVariant font = m.data(m.index(position, column), Qt::FontRole);
+        return font.isValid() && qvariant_cast<QFont>(font).bold();
+    };
+
+    m.setRowForeground(1, QColor(Qt::red));
+    m.setCellForeground(1, 2, QColor(Qt::blue));
+    m.setCellBold(1, 0, true);
+    m.setCellBold(1, 2, true);
+
+    QCOMPARE(foreground(1, 0).value<QColor>(), QColor(Qt::red)); // the row's colour
+    QCOMPARE(foreground(1, 1).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(foreground(1, 2).value<QColor>(), QColor(Qt::blue)); // the cell's own wins
+    QVERIFY(bold(1, 0));
+    QVERIFY(!bold(1, 1));
+    QVERIFY(bold(1, 2));
+    for (int column = 0; column < 3; ++column) { // the other row stays plain
+        QVERIFY(!foreground(0, column).isValid());
+        QVERIFY(!bold(0, column));
+    }
+
+    // An invalid colour takes the colour away again; bold can be turned off.
+    m.setCellForeground(1, 2, QColor());
+    m.setRowForeground(1, QColor());
+    m.setCellBold(1, 2, false);
+    QVERIFY(!foreground(1, 2).isValid());
+    QVERIFY(!foreground(1, 0).isValid());
+    QVERIFY(!bold(1, 2));
+}
+
+void TestListRowsModel::sortedOrder_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("expected"); // main texts in list order
+
+    const QList<QStringList> letters{
+        {u"b"_s, u"2"_s}, {u"C"_s, u"1"_s}, {u"a"_s, u"3"_s}, {u"B"_s, u"0"_s}};
+    QTest::newRow("ascending, letter case ignored")
+        << letters << 0 << false << QStringList{u"a"_s, u"b"_s, u"B"_s, u"C"_s};
+    QTest::newRow("descending keeps equal texts in load order")
+        << letters << 0 << true << QStringList{u"C"_s, u"b"_s, u"B"_s, u"a"_s};
+    QTest::newRow("by sub-item 1") << letters << 1 << false
+                                   << QStringList{u"B"_s, u"C"_s, u"b"_s, u"a"_s};
+    QTest::newRow("text order, not numbers")
+        << QList<QStringList>{{u"10"_s}, {u"9"_s}, {u"100"_s}} << 0 << false
+        << QStringList{u"10"_s, u"100"_s, u"9"_s};
+    QTest::newRow("empty and missing sub-items first")
+        << QList<QStringList>{{u"x"_s, u"m"_s}, {u"y"_s}, {u"z"_s, QString()}} << 1 << false
+        << QStringList{u"y"_s, u"z"_s, u"x"_s};
+    QTest::newRow("key past the columns keeps load order")
+        << letters << 7 << false << QStringList{u"b"_s, u"C"_s, u"a"_s, u"B"_s};
+    QTest::newRow("stable among many equal texts")
+        << QList<QStringList>{{u"1"_s, u"k"_s}, {u"2"_s, u"K"_s}, {u"3"_s, u"j"_s},
+                              {u"4"_s, u"k"_s}, {u"5"_s, u"J"_s}}
+        << 1 << false << QStringList{u"3"_s, u"5"_s, u"1"_s, u"2"_s, u"4"_s};
+}
+
+void TestListRowsModel::sortedOrder()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, key);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, expected);
+    Fixture f(rows);
+
+    f.model.setSortKey(key);
+    f.model.setSortDescending(descending);
+    f.model.setSorted(true);
+    QCOMPARE(f.column(), expected);
+
+    // Flipping the order twice comes back to the same list.
+    f.model.setSortDescending(!descending);
+    f.model.settle();
+    f.model.setSortDescending(descending);
+    QCOMPARE(f.column(), expected);
+}
+
+void TestListRowsModel::spanishCollation()
+{
+    // The list sorts by the user's collation: accented letters next to their
+    // base letter, ñ after n, letter case ignored.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    Fixture f({{u"beta"_s}, {u"ñu"_s}, {u"Ábaco"_s}, {u"o"_s}, {u"nz"_s}, {u"Beta"_s},
+               {u"abaco"_s}});
+    QLocale::setDefault(before);
+    f.model.setSorted(true);
+    QCOMPARE(f.column(), (QStringList{u"abaco"_s, u"Ábaco"_s, u"beta"_s, u"Beta"_s, u"nz"_s,
+                                      u"ñu"_s, u"o"_s}));
+}
+
+void TestListRowsModel::sortSettingsResortOnce()
+{
+    Fixture f({{u"b"_s, u"1"_s}, {u"a"_s, u"2"_s}, {u"c"_s, u"0"_s}});
+    QSignalSpy layouts(&f.model, &ListRowsModel::layoutChanged);
+
+    // What a header click does: mode on, key, order flipped.
+    f.model.setSorted(true);
+    f.model.setSortKey(1);
+    f.model.setSortDescending(true);
+    QCOMPARE(f.column(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(layouts.count(), 1);
+
+    // Settings that change nothing do not sort again.
+    f.model.setSortKey(1);
+    f.model.setSortDescending(true);
+    f.model.settle();
+    QCOMPARE(layouts.count(), 1);
+    // Turning sorted mode on again does.
+    f.model.setSorted(true);
+    f.model.settle();
+    QCOMPARE(layouts.count(), 2);
+}
+
+void TestListRowsModel::pendingSortAppliedByEventLoop()
+{
+    Fixture f({{u"b"_s}, {u"a"_s}});
+    f.model.setSorted(true);
+    // Until then the view still sees the last announced order.
+    QCOMPARE(f.model.data(f.model.index(0, 0)).toString(), u"b"_s);
+    QTRY_COMPARE(f.model.data(f.model.index(0, 0)).toString(), u"a"_s);
+}
+
+void TestListRowsModel::sortKeepsPersistentIndexesOnTheirRows()
+{
+    Fixture f({{u"c"_s, u"1"_s}, {u"a"_s, u"2"_s}, {u"b"_s, u"3"_s}});
+    const QPersistentModelIndex first(f.model.index(0, 1)); // the row "c"
+    f.model.setSorted(true);
+    f.model.settle();
+    QCOMPARE(first.row(), 2);
+    QCOMPARE(first.column(), 1);
+    QCOMPARE(first.data().toString(), u"1"_s);
+}
+
+void TestListRowsModel::rowsAddedWhileSortedLandInOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("descending");
+    // Enough rows to go through several merges of the rows waiting aside.
+    QTest::newRow("few, ascending") << 20 << false;
+    QTest::newRow("many, ascending") << 5000 << false;
+    QTest::newRow("many, descending") << 5000 << true;
+}
+
+void TestListRowsModel::rowsAddedWhileSortedLandInOrder()
+{
+    QFETCH(int, count);
+    QFETCH(bool, descending);
+    Fixture f({}, count < 100);
+    f.model.setSortKey(1);
+    f.model.setSortDescending(descending);
+    f.model.setSorted(true);
+
+    QRandomGenerator random(42);
+    QList<QStringList> added;
+    for (int i = 0; i < count; ++i) {
+        // Few distinct keys in both letter cases, so equal texts abound.
+        const int key = int(random.bounded(count / 4 + 1));
+        QStringList row{QString::number(i), (i % 2 ? u"k"_s : u"K"_s) + QString::number(key)};
+        const int position = f.model.addRow(row);
+        QCOMPARE(f.model.text(position, 0), row[0]); // the position it reports is right
+        if (i % 97 == 0) // and reading any position works while rows wait aside
+            QCOMPARE(f.model.text(f.model.rows() / 2, 0).isEmpty(), false);
+        added.append(row);
+    }
+
+    // Expected: a stable sort of the load order on the folded key.
+    std::stable_sort(added.begin(), added.end(), [&](const QStringList &a, const QStringList &b) {
+        const int c = a[1].compare(b[1], Qt::CaseInsensitive);
+        return descending ? c > 0 : c < 0;
+    });
+    QStringList expected;
+    for (const QStringList &row : added)
+        expected.append(row[0]);
+    QCOMPARE(f.column(), expected);
+
+    // A full sort of the same rows gives the same list.
+    f.model.setSorted(true);
+    QCOMPARE(f.column(), expected);
+}
+
+void TestListRowsModel::editedKeyWaitsForNextSort()
+{
+    Fixture f({{u"a"_s}, {u"b"_s}, {u"c"_s}});
+    f.model.setSorted(true);
+    f.model.setText(0, 0, u"z"_s);
+    // Editing does not move the row under the caller's feet...
+    QCOMPARE(f.column(), (QStringList{u"z"_s, u"b"_s, u"c"_s}));
+    // ...the next sort places it.
+    f.model.setSortDescending(true);
+    f.model.setSortDescending(false);
+    f.model.setSorted(true);
+    QCOMPARE(f.column(), (QStringList{u"b"_s, u"c"_s, u"z"_s}));
+    QCOMPARE(f.model.addRow({u"d"_s}), 2);
+}
+
+void TestListRowsModel::sortedModeOffKeepsOrder()
+{
+    Fixture f({{u"b"_s}, {u"c"_s}, {u"a"_s}});
+    f.model.setSortDescending(true);
+    f.model.setSorted(true);
+    QCOMPARE(f.model.addRow({u"bb"_s}), 1); // waits aside, sorted in
+    f.model.setSorted(false);
+    QVERIFY(!f.model.isSorted());
+    QCOMPARE(f.model.addRow({u"0"_s}), 4); // unsorted rows go to the end
+    QCOMPARE(f.column(), (QStringList{u"c"_s, u"bb"_s, u"b"_s, u"a"_s, u"0"_s}));
+}
+
+void TestListRowsModel::clearAfterSortOfLargeList()
+{
+    // A clear after a sort must cost no more than the rows it drops (other
+    // models need time that grows with the square of the rows here; the
+    // test's time limit would catch it).
+    ListRowsModel model;
+    model.addColumn(u"A"_s);
+    model.addColumn(u"B"_s);
+    for (int i = 0; i < 100'000; ++i)
+        model.addRow({QString::number((i * 7919) % 100'003), QString::number(i)});
+    model.setSortDescending(true);
+    model.setSorted(true);
+    QCOMPARE(model.text(0, 0), u"99999"_s);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.clearRows();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.addRow({u"x"_s}), 0);
+}
+
+QTEST_MAIN(TestListRowsModel)
+#include "test_listrowsmodel.moc"

@@ -1,0 +1,386 @@
+#include "lookup/listview/listrowsmodel.h"
+#include "lookup/listview/listview.h"
+#include "support/failure.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::ListView;
+
+namespace {
+
+// Exposes what a test needs to find a row's check box on the screen.
+class Probe : public ListView
+{
+public:
+    using ListView::initViewItemOption;
+    bool editing() const { return state() == EditingState; }
+};
+
+// A shown list with columns "Codigo", "Nombre", "Precio" and `rows` rows
+// ("r0", "n0", "p0"), ...
+struct Fixture
+{
+    Probe view;
+    QAbstractItemModelTester tester{view.rowsModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    explicit Fixture(int rows = 3)
+    {
+        view.addColumn(u"Codigo"_s, 1500);
+        view.addColumn(u"Nombre"_s, 3000);
+        view.addColumn(u"Precio"_s, 1200);
+        for (int i = 0; i < rows; ++i) {
+            const QString n = QString::number(i);
+            view.addRow({u"r"_s + n, u"n"_s + n, u"p"_s + n});
+        }
+        view.resize(400, 200);
+        view.show();
+        QCoreApplication::processEvents(); // the views hear of the rows
+    }
+
+    QModelIndex index(int position, int column = 0) const
+    {
+        return view.rowsModel()->index(position, column);
+    }
+
+    QPoint checkBoxCentre(int position)
+    {
+        QStyleOptionViewItem option;
+        view.initViewItemOption(&option);
+        option.rect = view.visualRect(index(position));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return view.style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view)
+            .center();
+    }
+};
+
+template<typename Call>
+int failureNumber(Call call)
+{
+    try {
+        call();
+    } catch (const vqts::Failure &failure) {
+        return failure.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestListView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setUp();
+    void widthsInTwips_data();
+    void widthsInTwips();
+    void draggedWidthReadsBackInTwips();
+    void columnsCleared();
+    void firstRowIsSelected();
+    void selection();
+    void selectionFollowsItsRowWhenSorted();
+    void selectRightAfterLoad();
+    void ensurePositionVisible();
+    void headerClickOnlySignals();
+    void checkBoxByMouse();
+    void checkBoxBySpace_data();
+    void checkBoxBySpace();
+    void noLabelEditing();
+    void keysReachFilterAndView();
+    void noTypeAhead();
+};
+
+void TestListView::setUp()
+{
+    ListView view;
+    QVERIFY(!view.rootIsDecorated());
+    QVERIFY(view.uniformRowHeights());
+    QVERIFY(!view.isSortingEnabled());
+    QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(!view.isSorted());
+    QCOMPARE(view.sortKey(), 0);
+    QCOMPARE(view.sortOrder(), ListView::SortOrder::Ascending);
+    QCOMPARE(view.selectedPosition(), -1);
+    QCOMPARE(view.model(), view.rowsModel());
+}
+
+void TestListView::widthsInTwips_data()
+{
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("under half a pixel") << 7 << 0;
+    QTest::newRow("half a pixel rounds up") << 8 << 1;
+    QTest::newRow("one pixel") << 15 << 1;
+    QTest::newRow("not a whole number of pixels") << 1234 << 82;
+    QTest::newRow("design width") << 1815 << 121;
+}
+
+void TestListView::widthsInTwips()
+{
+    QFETCH(int, twips);
+    QFETCH(int, pixels);
+    ListView view;
+    QCOMPARE(view.addColumn(u"A"_s, 1000), 0);
+    QCOMPARE(view.addColumn(u"B"_s, twips), 1);
+    QCOMPARE(view.addColumn(u"C"_s, twips), 2);
+
+    QCOMPARE(view.columnWidth(1), twips); // read back exactly as set
+    QCOMPARE(view.header()->sectionSize(1), pixels);
+    QCOMPARE(view.columnLeft(0), 0);
+    QCOMPARE(view.columnLeft(2), 1000 + twips);
+
+    view.setColumnWidth(0, twips);
+    QCOMPARE(view.columnWidth(0), twips);
+    QCOMPARE(view.header()->sectionSize(0), pixels);
+    QCOMPARE(view.columnLeft(2), 2 * twips);
+}
+
+void TestListView::draggedWidthReadsBackInTwips()
+{
+    Fixture f;
+    f.view.header()->resizeSection(1, 100); // what dragging the divider does
+    QCOMPARE(f.view.columnWidth(1), 1500);
+    QCOMPARE(f.view.columnLeft(2), 1500 + 1500);
+    QCOMPARE(f.view.columnWidth(0), 1500);
+}
+
+void TestListView::columnsCleared()
+{
+    Fixture f;
+    QCOMPARE(f.view.columnCount(), 3);
+    QCOMPARE(f.view.columnCaption(1), u"Nombre"_s);
+    QCOMPARE(failureNumber([&] { f.view.columnWidth(3); }), vqts::ListRowsModel::IndexOutOfBounds);
+    QCOMPARE(failureNumber([&] { f.view.addColumn(u"X"_s, -1); }),
+             vqts::ListRowsModel::InvalidPropertyValue);
+
+    f.view.clearColumns();
+    QCOMPARE(f.view.columnCount(), 0);
+    QCOMPARE(failureNumber([&] { f.view.columnLeft(0); }), vqts::ListRowsModel::IndexOutOfBounds);
+    QCOMPARE(f.view.addColumn(u"Otra"_s, 900), 0);
+    QCOMPARE(f.view.columnWidth(0), 900);
+    QCOMPARE(f.view.header()->sectionSize(0), 60);
+}
+
+void TestListView::firstRowIsSelected()
+{
+    Fixture f(0);
+    QCOMPARE(f.view.selectedPosition(), -1);
+    QCOMPARE(f.view.addRow(u"uno"_s), 0);
+    QCOMPARE(f.view.selectedPosition(), 0);
+    f.view.setSelectedPosition(-1);
+    f.view.addRow(u"dos"_s);
+    QCOMPARE(f.view.selectedPosition(), -1); // only the first row of an empty list
+    f.view.clearRows();
+    QCOMPARE(f.view.selectedPosition(), -1);
+    f.view.addRow({u"tres"_s, u"x"_s});
+    QCOMPARE(f.view.selectedPosition(), 0);
+}
+
+void TestListView::selection()
+{
+    Fixture f(5);
+    f.view.setSelectedPosition(3);
+    QCOMPARE(f.view.selectedPosition(), 3);
+    QCOMPARE(f.view.currentIndex().row(), 3);
+    QCOMPARE(f.view.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(f.view.text(f.view.selectedPosition(), 2), u"p3"_s);
+
+    QCOMPARE(failureNumber([&] { f.view.setSelectedPosition(5); }),
+             vqts::ListRowsModel::IndexOutOfBounds);
+    QCOMPARE(f.view.selectedPosition(), 3);
+
+    // A click selects the row, whichever cell is hit.
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {},
+                      f.view.visualRect(f.index(1, 2)).center());
+    QCOMPARE(f.view.selectedPosition(), 1);
+
+    f.view.setSelectedPosition(-1);
+    QCOMPARE(f.view.selectedPosition(), -1);
+    // With no selected row, reading "the selected row" fails.
+    QCOMPARE(failureNumber([&] { f.view.text(f.view.selectedPosition(), 0); }),
+             vqts::ListRowsModel::IndexOutOfBounds);
+}
+
+void TestListView::selectionFollowsItsRowWhenSorted()
+{
+    Fixture f(0);
+    for (const QString &name : {u"c"_s, u"a"_s, u"b"_s})
+        f.view.addRow(name);
+    f.view.setSelectedPosition(0); // "c"
+    f.view.setSorted(true);
+    QCOMPARE(f.view.selectedPosition(), 2);
+    f.view.setSortOrder(ListView::SortOrder::Descending);
+    QCOMPARE(f.view.selectedPosition(), 0);
+    QCOMPARE(f.view.text(0), u"c"_s);
+    // A row added in sorted mode takes its place; the selection stays on "c".
+    QCOMPARE(f.view.addRow(u"bb"_s), 1);
+    QCOMPARE(f.view.selectedPosition(), 0);
+    QCOMPARE(f.view.addRow(u"d"_s), 0);
+    QCOMPARE(f.view.selectedPosition(), 1);
+}
+
+void TestListView::selectRightAfterLoad()
+{
+    // Selecting and scrolling straight after a load, before the event loop
+    // has run, reach rows the view has not been told of yet.
+    Fixture f(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    for (int i = 0; i < 500; ++i)
+        f.view.addRow(QString::number(i));
+    f.view.setSelectedPosition(480);
+    f.view.ensurePositionVisible(480);
+    QCOMPARE(f.view.selectedPosition(), 480);
+    QCOMPARE(f.view.currentIndex().row(), 480);
+    QVERIFY(f.view.viewport()->rect().contains(f.view.visualRect(f.index(480))));
+}
+
+void TestListView::ensurePositionVisible()
+{
+    Fixture f(1000);
+    f.view.resize(200, 200); // narrower than the columns: it scrolls sideways too
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    const QRect viewport = f.view.viewport()->rect();
+    QVERIFY(!viewport.intersects(f.view.visualRect(f.index(900))));
+    f.view.horizontalScrollBar()->setValue(f.view.horizontalScrollBar()->maximum() - 3);
+    const int left = f.view.horizontalScrollBar()->value();
+    QVERIFY(left > 0);
+
+    f.view.ensurePositionVisible(900);
+    const QRect row = f.view.visualRect(f.index(900, 2));
+    QVERIFY(row.top() >= 0 && row.bottom() <= viewport.bottom());
+    QCOMPARE(f.view.horizontalScrollBar()->value(), left); // up and down only
+    QCOMPARE(f.view.selectedPosition(), 0); // showing a row does not select it
+
+    QCOMPARE(failureNumber([&] { f.view.ensurePositionVisible(1000); }),
+             vqts::ListRowsModel::IndexOutOfBounds);
+}
+
+void TestListView::headerClickOnlySignals()
+{
+    Fixture f(0);
+    for (const QString &name : {u"b"_s, u"a"_s})
+        f.view.addRow(name);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QSignalSpy clicked(&f.view, &ListView::columnClicked);
+    QHeaderView *header = f.view.header();
+    const QPoint third(header->sectionViewportPosition(2) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, third);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), 2);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.view.isSorted());
+    QCOMPARE(f.view.text(0), u"b"_s);
+}
+
+void TestListView::checkBoxByMouse()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    f.view.setCheckBoxes(true);
+    QVERIFY(f.view.checkBoxes());
+
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.checkBoxCentre(1));
+    QVERIFY(f.view.isChecked(1));
+    QVERIFY(!f.view.isChecked(0));
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.checkBoxCentre(1));
+    QVERIFY(!f.view.isChecked(1));
+
+    // Without check boxes the same click checks nothing.
+    f.view.setCheckBoxes(false);
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.checkBoxCentre(1));
+    QVERIFY(!f.view.isChecked(1));
+}
+
+void TestListView::checkBoxBySpace_data()
+{
+    QTest::addColumn<bool>("checkBoxes");
+    QTest::addColumn<int>("currentColumn");
+    QTest::addColumn<bool>("toggles");
+    QTest::newRow("on the main text") << true << 0 << true;
+    QTest::newRow("on a sub-item") << true << 2 << true;
+    QTest::newRow("no check boxes") << false << 0 << false;
+}
+
+void TestListView::checkBoxBySpace()
+{
+    QFETCH(bool, checkBoxes);
+    QFETCH(int, currentColumn);
+    QFETCH(bool, toggles);
+    Fixture f;
+    f.view.setCheckBoxes(checkBoxes);
+    f.view.setCurrentIndex(f.index(1, currentColumn));
+
+    QTest::keyClick(&f.view, Qt::Key_Space);
+    QCOMPARE(f.view.isChecked(1), toggles);
+    QVERIFY(!f.view.isChecked(0));
+    QTest::keyClick(&f.view, Qt::Key_Space);
+    QVERIFY(!f.view.isChecked(1));
+    f.view.setChecked(2, true);
+    QVERIFY(f.view.isChecked(2));
+}
+
+void TestListView::noLabelEditing()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    const QPoint cell = f.view.visualRect(f.index(1)).center();
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(f.view.viewport(), Qt::LeftButton, {}, cell);
+    QTest::keyClick(&f.view, Qt::Key_F2);
+    QVERIFY(!f.view.editing());
+    QVERIFY(!f.view.indexWidget(f.index(1)));
+    QCOMPARE(f.view.text(1), u"r1"_s);
+}
+
+void TestListView::keysReachFilterAndView()
+{
+    // The window watches the list's keys through an event filter; the list
+    // still moves its selection with the arrows and pages.
+    Fixture f(50);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    struct Watcher : QObject
+    {
+        QList<int> keys;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                keys.append(static_cast<QKeyEvent *>(event)->key());
+            return false;
+        }
+    } watcher;
+    f.view.installEventFilter(&watcher);
+
+    f.view.setSelectedPosition(0);
+    QTest::keyClick(&f.view, Qt::Key_Down);
+    QCOMPARE(f.view.selectedPosition(), 1);
+    QTest::keyClick(&f.view, Qt::Key_PageDown);
+    QVERIFY(f.view.selectedPosition() > 2);
+    QTest::keyClick(&f.view, Qt::Key_Home);
+    QCOMPARE(f.view.selectedPosition(), 0);
+    QCOMPARE(watcher.keys, (QList<int>{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Home}));
+}
+
+void TestListView::noTypeAhead()
+{
+    // Letters typed in the list go to the window's search boxes; the list
+    // itself does not jump to a row that begins with them.
+    Fixture f;
+    f.view.setSelectedPosition(0);
+    QTest::keyClicks(&f.view, u"r2"_s);
+    QCOMPARE(f.view.selectedPosition(), 0);
+}
+
+QTEST_MAIN(TestListView)
+#include "test_listview.moc"
