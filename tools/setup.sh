@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev sqlite3
   clang
+  libx11-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox imagemagick
   freerdp2-x11 freerdp2-shadow-x11 winpr-utils
 )

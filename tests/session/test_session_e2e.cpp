@@ -1,0 +1,288 @@
+// The session client against a real RDP server: FreeRDP's shadow server
+// sharing a virtual display that shows the demo screen, on 127.0.0.1. The
+// client (xfreerdp) draws on the test's own virtual display, under openbox.
+
+#include "launcher/session/msts.h"
+#include "launcher/session/sessionend.h"
+#include "tests/common/scriptedprompts.h"
+#include "tests/session/rdplab.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QtEndian>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace vqts::testing;
+using vqts::ClientEnd;
+using vqts::Msts;
+
+namespace {
+
+const QString User = u"demo"_s;
+const QString Password = u"Clave-de-prueba 1"_s;
+
+QString titleFor(const QString &server)
+{
+    return u"Terminal Services Connection \r\n"_s + server;
+}
+
+QString shownTitle(const QString &server)
+{
+    return u"Terminal Services Connection "_s + server;
+}
+
+// An RDP listener that reads what the client asks for and then hangs up: the
+// desktop size it requests in its first protocol data (the client core data
+// of the MCS Connect Initial).
+class DesktopSizeProbe : public QObject
+{
+public:
+    DesktopSizeProbe()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    std::optional<QSize> requested;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        m_received += socket->readAll();
+        if (!m_confirmed) {
+            // X.224 Connection Confirm choosing standard RDP security, so that
+            // the next data comes in the clear.
+            socket->write(QByteArray::fromHex("030000130ed000001234000200080000000000"));
+            m_confirmed = true;
+            m_received.clear();
+            return;
+        }
+        // CS_CORE: type 0xC001, length, version 0x0008000x, desktop width
+        // and height, all little-endian.
+        const QByteArray &data = m_received;
+        for (qsizetype i = 0; i + 12 <= data.size(); ++i) {
+            if (data.at(i) == '\x01' && data.at(i + 1) == '\xc0' && data.at(i + 5) == '\x00'
+                && data.at(i + 6) == '\x08' && data.at(i + 7) == '\x00') {
+                const char *at = data.constData() + i;
+                requested = QSize(qFromLittleEndian<quint16>(at + 8), qFromLittleEndian<quint16>(at + 10));
+                break;
+            }
+        }
+        if (!requested)
+            return;
+        socket->abort();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_received;
+    bool m_confirmed = false;
+};
+
+} // namespace
+
+class TestSessionE2E : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_states;
+    std::unique_ptr<RdpServer> m_server;
+
+    // A client set up as the launcher sets it, for `server`.
+    static void setUp(Msts &msts, const QString &server, int width = 1024, int height = 768)
+    {
+        msts.Server = server;
+        msts.UserName = User;
+        msts.SecuredSettings.FullScreen = msts.SecuredSettingsEnabled != 0 ? 1 : 0;
+        msts.DesktopHeight = height;
+        msts.DesktopWidth = width;
+        msts.FullScreenTitle = titleFor(server);
+    }
+
+    static QString waitForEnd(QSignalSpy &ended, int ms = 15000)
+    {
+        if (ended.isEmpty() && !ended.wait(ms))
+            return u"<no end>"_s;
+        return ended.first().first().toString();
+    }
+
+    static QString endMessage(int exitCode, const QString &server)
+    {
+        return vqts::sessionEndMessage({ClientEnd::Exited, exitCode, false}, server);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_states.isValid());
+        m_server = std::make_unique<RdpServer>(User, Password, m_states.filePath(u"a"_s));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+    // The whole cycle: password asked and given, full screen at the chosen
+    // size scaled to the screen, the remote screen drawn, a normal end.
+    void sessionShowsTheRemoteScreen()
+    {
+        ScriptedPrompts prompts;
+        prompts.passwordAnswers = {Password};
+        Msts msts;
+        setUp(msts, m_server->address(), 800, 600);
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+
+        const std::optional<ClientWindow> window = waitForDemoScreen(shownTitle(m_server->address()));
+        QVERIFY2(window, qPrintable(QString::fromLocal8Bit(msts.clientErrorOutput())));
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1);
+        QVERIFY(window->fullScreen);
+        QCOMPARE(window->geometry, QGuiApplication::primaryScreen()->geometry());
+        QVERIFY(ended.isEmpty());
+
+        QVERIFY(closeWindow(window->id));
+        QCOMPARE(waitForEnd(ended), QString());
+        QVERIFY(!msts.isConnected());
+        QVERIFY(prompts.messages().isEmpty());
+    }
+
+    // Full screen keeps the desktop size chosen in the launcher: the client
+    // asks the server for it, not for the monitor's size.
+    void desktopSizeKeptInFullScreen_data()
+    {
+        QTest::addColumn<int>("fullScreen");
+        QTest::addColumn<QSize>("chosen");
+        QTest::newRow("full screen, 800 x 600") << 1 << QSize(800, 600);
+        QTest::newRow("full screen, 1152 x 864") << 1 << QSize(1152, 864);
+        QTest::newRow("window, 1024 x 768") << 0 << QSize(1024, 768);
+    }
+
+    void desktopSizeKeptInFullScreen()
+    {
+        QFETCH(int, fullScreen);
+        QFETCH(QSize, chosen);
+        ScriptedPrompts prompts;
+        DesktopSizeProbe probe;
+        Msts msts;
+        msts.SecuredSettingsEnabled = fullScreen;
+        setUp(msts, u"127.0.0.1:%1"_s.arg(probe.port()), chosen.width(), chosen.height());
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        QTRY_VERIFY_WITH_TIMEOUT(probe.requested.has_value() || !ended.isEmpty(), 15000);
+        QVERIFY2(probe.requested.has_value(), qPrintable(QString::fromLocal8Bit(msts.clientErrorOutput())));
+        QCOMPARE(*probe.requested, chosen);
+        QVERIFY(QGuiApplication::primaryScreen()->size() != chosen);
+        waitForEnd(ended);
+    }
+
+    void wrongPassword()
+    {
+        ScriptedPrompts prompts;
+        prompts.passwordAnswers = {u"no es esta"_s};
+        Msts msts;
+        setUp(msts, m_server->address());
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        // The shadow server refuses a wrong password as it refuses a connection.
+        QCOMPARE(waitForEnd(ended), endMessage(147, m_server->address()));
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1);
+    }
+
+    void cancelledPassword()
+    {
+        ScriptedPrompts prompts;
+        prompts.passwordAnswers = {std::nullopt};
+        Msts msts;
+        setUp(msts, m_server->address());
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        QCOMPARE(waitForEnd(ended), QString());
+        QVERIFY(!findWindow(shownTitle(m_server->address())));
+    }
+
+    void nothingListens()
+    {
+        ScriptedPrompts prompts;
+        Msts msts;
+        setUp(msts, u"127.0.0.1:%1"_s.arg(freePort()));
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        QCOMPARE(waitForEnd(ended), endMessage(147, msts.Server));
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    // A name the resolver refuses at once (blanks), without asking any
+    // name server.
+    void nameNotResolved()
+    {
+        ScriptedPrompts prompts;
+        Msts msts;
+        setUp(msts, u"   "_s);
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        QCOMPARE(waitForEnd(ended), endMessage(140, u"   "_s));
+    }
+
+    void clientProgramMissing()
+    {
+        ScriptedPrompts prompts;
+        Msts msts;
+        setUp(msts, m_server->address());
+        msts.ClientProgram = u"xfreerdp-no-existe"_s;
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        QCOMPARE(waitForEnd(ended), vqts::sessionEndMessage({ClientEnd::NotStarted, 0, false}, msts.Server));
+    }
+
+    // The server goes away during the session; then it comes back with
+    // another certificate, which the client refuses before any password is
+    // asked.
+    void serverGoneThenCertificateChanged()
+    {
+        ScriptedPrompts prompts;
+        prompts.passwordAnswers = {Password};
+        const QString server = m_server->address();
+        {
+            Msts msts;
+            setUp(msts, server);
+            QSignalSpy ended(&msts, &Msts::ended);
+            msts.Connect();
+            QVERIFY2(waitForDemoScreen(shownTitle(server)), qPrintable(QString::fromLocal8Bit(msts.clientErrorOutput())));
+
+            m_server->stop();
+            QCOMPARE(waitForEnd(ended), endMessage(131, server));
+        }
+
+        // The same port, another certificate.
+        m_server = std::make_unique<RdpServer>(User, Password, m_states.filePath(u"b"_s), m_server->port());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        Msts msts;
+        setUp(msts, server);
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        const QString message = waitForEnd(ended);
+        QCOMPARE(message, endMessage(143, server));
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1); // the first session's only
+        // The message names the file that holds the trusted certificate.
+        QFile knownHosts(vqts::knownHostsFile());
+        QVERIFY(message.contains(knownHosts.fileName()));
+        QVERIFY(knownHosts.open(QIODevice::ReadOnly));
+        QVERIFY(knownHosts.readAll().contains(QByteArray("127.0.0.1 " + QByteArray::number(m_server->port()) + ' ')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return runOnVirtualDisplay(argc, argv, QSize(1280, 1024), [&] {
+        TestSessionE2E test;
+        return QTest::qExec(&test, argc, argv);
+    });
+}
+
+#include "test_session_e2e.moc"
