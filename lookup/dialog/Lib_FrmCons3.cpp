@@ -1,0 +1,176 @@
+// The lookup dialog's layout: controls at their designed places, the resize
+// rules, unload and the sideways scroll.
+#include "lookup/dialog/Lib_FrmCons3.h"
+
+#include "lookup/dialog/twips.h"
+#include "lookup/listview/listview.h"
+#include "support/prompts.h"
+#include "support/steps.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace Qt::Literals::StringLiterals;
+namespace twips = vqts::twips;
+
+namespace {
+
+QPushButton *makeButton(const QString &caption, QWidget *parent, int left)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setAutoDefault(false);
+    twips::setGeometry(button, left, 0, 1695, 255);
+    return button;
+}
+
+} // namespace
+
+Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(u"Consulta..."_s);
+    resize(twips::toPixels(7260), twips::toPixels(4530));
+
+    picFields = new QWidget(this);
+    twips::setGeometry(picFields, 0, 0, 7200, 4215);
+
+    // The label first, so the search box drawn over it stays on top.
+    lblFieldName = new QLabel(picFields);
+    QFont labelFont(u"Tahoma"_s);
+    labelFont.setPointSizeF(8.25);
+    lblFieldName->setFont(labelFont);
+    twips::setGeometry(lblFieldName, 0, 60, 1572, 252);
+
+    QComboBox *box = addSearchBox();
+    // The designed text is a hint: the box starts empty, so typed or
+    // forwarded text is the whole search.
+    box->lineEdit()->setPlaceholderText(u"IdArticulo"_s);
+
+    ListView1 = new vqts::ListView(picFields);
+    twips::setGeometry(ListView1, 0, 360, 7335, 3495);
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setSingleStep(480);
+    HScroll1->setPageStep(480);
+    twips::setGeometry(HScroll1, 0, 3840, 7215, 255);
+
+    Frame1 = new QFrame(this);
+    Frame1->setFrameShape(QFrame::NoFrame);
+    twips::setGeometry(Frame1, 0, 4200, 7215, 255);
+    CmdAceptar = makeButton(u"&Aceptar"_s, Frame1, 323);
+    CmdAceptar->setDefault(true);
+    CmdCancelar = makeButton(u"&Cancelar"_s, Frame1, 2723);
+    CmdNueva = makeButton(u"&Nueva Busqueda"_s, Frame1, 5243);
+
+    MNU_Emergente = new QMenu(this);
+    MNU_Llena = MNU_Emergente->addAction(u"Llenar Con Posibles Valores"_s);
+    MNU_Separador = MNU_Emergente->addSeparator();
+    MNU_Cancelar = MNU_Emergente->addAction(u"Cancelar"_s);
+
+    setTabOrder(box, ListView1);
+    setTabOrder(ListView1, HScroll1);
+    setTabOrder(HScroll1, CmdAceptar);
+    setTabOrder(CmdAceptar, CmdCancelar);
+    setTabOrder(CmdCancelar, CmdNueva);
+
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
+    connect(CmdNueva, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
+    connect(ListView1, &vqts::ListView::columnClicked, this,
+            [this](int column) { ListView1_ColumnClick(column); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+
+    installSearchAndKeyHandling();
+}
+
+Lib_FrmCons3::~Lib_FrmCons3() = default;
+
+QComboBox *Lib_FrmCons3::addSearchBox()
+{
+    auto *box = new QComboBox(picFields);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip(u"F5 realiza nueva busqueda"_s);
+    twips::setGeometry(box, 0, 0, 1815, 315);
+    CmbSearch.append(box);
+    wireSearchBox(int(CmbSearch.size()) - 1);
+    return box;
+}
+
+int Lib_FrmCons3::outerWidth() const
+{
+    return frameGeometry().width() * twips::PerPixel;
+}
+
+int Lib_FrmCons3::outerHeight() const
+{
+    return frameGeometry().height() * twips::PerPixel;
+}
+
+void Lib_FrmCons3::setOuterWidth(int twipsWidth)
+{
+    const int frame = frameGeometry().width() - width();
+    const int pixels = twips::toPixels(twipsWidth) - frame;
+    if (pixels == width())
+        return;
+    resize(pixels, height());
+    Form_Resize();
+}
+
+void Lib_FrmCons3::Form_Resize()
+{
+    auto steps = vqts::Steps::continueOnError();
+    steps([&] { twips::setHeight(picFields, outerHeight() - twips::height(Frame1) - 480); });
+    steps([&] {
+        twips::setHeight(ListView1, twips::height(picFields) - twips::height(Frame1) - 600);
+    });
+    steps([&] { twips::setWidth(picFields, outerWidth() - 120); });
+    steps([&] { twips::setWidth(ListView1, twips::width(picFields) - 20); });
+    steps([&] { twips::setTop(Frame1, outerHeight() - twips::height(Frame1) - 420); });
+    steps([&] {
+        twips::setTop(HScroll1, twips::height(picFields) - twips::height(HScroll1) - 120);
+    });
+    steps([&] { twips::setWidth(HScroll1, outerWidth() - 120); });
+    steps([&] { twips::setLeft(Frame1, outerWidth() / 2 - twips::width(Frame1) / 2); });
+}
+
+void Lib_FrmCons3::Form_Unload()
+{
+    try {
+        ListView1->clearRows();
+    } catch (const vqts::Failure &failure) {
+        vqts::prompts().critical(failure.description(), u"Aviso al Operador"_s);
+    }
+}
+
+void Lib_FrmCons3::HScroll1_Change()
+{
+    vqts::tryStep([&] { twips::setLeft(picFields, -HScroll1->value()); });
+}
+
+void Lib_FrmCons3::reject()
+{
+    CmdCancelar_Click();
+}
+
+void Lib_FrmCons3::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+// Closing the window runs neither accept nor cancel: the list is emptied and
+// the members keep what they hold.
+void Lib_FrmCons3::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}

@@ -1,0 +1,205 @@
+// List keys, double-click, label editing and quantity entry; the events of
+// the list and the search boxes reach their handlers here.
+#include "lookup/dialog/Lib_FrmCons3.h"
+
+#include "lookup/listview/listview.h"
+#include "lookup/search/keys.h"
+#include "lookup/search/quantity.h"
+#include "lookup/search/search.h"
+#include "support/prompts.h"
+#include "support/steps.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::keys::ListKeyAction;
+
+namespace {
+
+// Index of the search box that `object` is, or whose edit field it is; -1.
+int searchBoxIndex(const QList<QComboBox *> &boxes, const QObject *object)
+{
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (boxes.at(i) == object || boxes.at(i)->lineEdit() == object)
+            return i;
+    }
+    return -1;
+}
+
+// Offers the distinct values of the box's column in its drop-down list. The
+// text in the box, and so the search, stays as it is.
+void fillWithPossibleValues(QComboBox *box, const vqts::ListView &list, int column)
+{
+    const QStringList values = vqts::search::possibleValues(
+        list.rowCount(), [&](int position) { return list.text(position, column); });
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(values);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+} // namespace
+
+void Lib_FrmCons3::ListView1_KeyDown(int &KeyCode, int &Shift)
+{
+    auto steps = vqts::Steps::reportAndAsk(u"ListView1_KeyDown"_s);
+    // The quantity cell of the selected row: its sub-item number.
+    int cell = 0;
+    const auto findCell = [&] { cell = IndiceColumna(vqts::search::QuantityCaption.toString()) - 1; };
+    const auto quantityText = [&] { return ListView1->text(ListView1->selectedPosition(), cell); };
+    const auto setQuantityText = [&](const QString &text) {
+        ListView1->setText(ListView1->selectedPosition(), cell, text);
+    };
+    const auto addToQuantity = [&](double amount) {
+        const double quantity = vqts::search::readQuantity(quantityText()) + amount;
+        setQuantityText(vqts::search::formatQuantity(quantity, 1));
+    };
+    const auto check = [&](bool checked) {
+        ListView1->setChecked(ListView1->selectedPosition(), checked);
+    };
+
+    switch (vqts::keys::listKeyAction(KeyCode, Shift, UsaCantidades)) {
+    case ListKeyAction::Accept:
+        steps([&] { CmdAceptar_Click(); });
+        break;
+    case ListKeyAction::QuantityPrompt: {
+        QString answer;
+        steps(findCell);
+        steps([&] {
+            answer = vqts::prompts()
+                         .input(u"Ingrese la Cantidad del Articulo..."_s, u"Carga de Datos"_s,
+                                quantityText())
+                         .value_or(QString());
+        });
+        steps(findCell);
+        steps([&] { setQuantityText(vqts::search::promptedQuantity(answer)); });
+        steps([&] { check(true); });
+        break;
+    }
+    case ListKeyAction::AddOne:
+        steps(findCell);
+        steps([&] { addToQuantity(1); });
+        steps([&] { check(true); });
+        break;
+    case ListKeyAction::TakeOne: {
+        steps(findCell);
+        steps([&] { addToQuantity(-1); });
+        bool none = true; // a test that fails counts as true
+        steps([&] { none = vqts::search::readQuantity(quantityText()) <= 0; });
+        steps([&] {
+            if (none)
+                check(false);
+        });
+        steps([&] {
+            if (none)
+                setQuantityText(vqts::search::ZeroQuantity.toString());
+        });
+        break;
+    }
+    case ListKeyAction::Forward:
+        // Typing goes on in the search box that last had the focus, whose
+        // incremental search follows it.
+        steps([&] {
+            QComboBox *box = searchBox(IndiceBusqueda);
+            const std::optional<QString> text = vqts::keys::forwardedText(box->currentText(), KeyCode);
+            if (!text)
+                return;
+            box->setEditText(*text);
+            box->setFocus();
+        });
+        break;
+    case ListKeyAction::Nothing:
+        break;
+    }
+}
+
+void Lib_FrmCons3::ListView1_DblClick()
+{
+    CmdAceptar_Click();
+}
+
+void Lib_FrmCons3::ListView1_BeforeLabelEdit(int &Cancel)
+{
+    Cancel = -1;
+}
+
+void Lib_FrmCons3::ListView1_AfterLabelEdit(int &Cancel, QString &NewString)
+{
+    Q_UNUSED(NewString);
+    Cancel = -1;
+}
+
+void Lib_FrmCons3::MNU_Llena_Click()
+{
+    LlenarValores = u"-1"_s;
+    // The box the menu was opened on; without one, the box that last had the
+    // focus. Search box i belongs to the list's column i.
+    const QVariant opened = MNU_Llena->data();
+    const int index = opened.isValid() ? opened.toInt() : IndiceBusqueda;
+    vqts::tryStep([&] { fillWithPossibleValues(searchBox(index), *ListView1, index); });
+}
+
+void Lib_FrmCons3::installSearchAndKeyHandling()
+{
+    ListView1->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
+    connect(MNU_Llena, &QAction::triggered, this, [this] { MNU_Llena_Click(); });
+}
+
+bool Lib_FrmCons3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        int code = vqts::keys::keyCode(key->key(), key->modifiers());
+        int shift = vqts::keys::shiftState(key->modifiers());
+        const ListKeyAction action = vqts::keys::listKeyAction(code, shift, UsaCantidades);
+        ListView1_KeyDown(code, shift);
+        // The list keeps its own handling of every other key (arrows, pages,
+        // Space for the check box); Enter has been the accept, and what was
+        // typed into a search box is not typed into the list as well.
+        return action == ListKeyAction::Accept
+               || (action == ListKeyAction::Forward && code != vqts::keys::Space
+                   && vqts::keys::forwardedText(QString(), code).has_value());
+    }
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            ListView1_DblClick();
+        return false;
+    }
+
+    const int index = searchBoxIndex(CmbSearch, watched);
+    if (index < 0)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (watched == CmbSearch.at(index))
+            CmbSearch_GotFocus(index);
+        break;
+    case QEvent::KeyPress:
+        if (watched == CmbSearch.at(index)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const int code = vqts::keys::keyCode(key->key(), key->modifiers());
+            CmbSearch_KeyDown(index, code, vqts::keys::shiftState(key->modifiers()));
+            // F5 and the keys that moved to the list are done with; the box
+            // must not also step through its drop-down list.
+            return code == vqts::keys::F5 || vqts::keys::isListNavigationKey(code);
+        }
+        break;
+    case QEvent::ContextMenu:
+        MNU_Llena->setData(index);
+        MNU_Emergente->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "support/failure.h"
+
+#include <QString>
+
+namespace vqts {
+
+// The object that `ref` (a smart pointer) refers to. A null reference fails
+// the step that uses it, as an object variable that is not set.
+template <typename Ref>
+auto &required(const Ref &ref)
+{
+    if (!ref)
+        throw Failure(QStringLiteral("Variable de objeto o de bloque With no establecida"), 91);
+    return *ref;
+}
+
+} // namespace vqts

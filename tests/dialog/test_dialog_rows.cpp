@@ -1,0 +1,396 @@
+// Columns, search boxes, rows, stock colouring, column lookup, sorting and
+// the sideways scroll of the lookup dialog.
+#include "lookup/dialog/Lib_FrmCons3.h"
+#include "lookup/dialog/stocklevel.h"
+#include "lookup/dialog/twips.h"
+#include "lookup/listview/listrowsmodel.h"
+#include "lookup/listview/listview.h"
+#include "tests/common/scriptedprompts.h"
+#include "tests/dialog/fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QFont>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::testing::ScriptedPrompts;
+
+namespace {
+
+constexpr qint64 Unit = 10000; // one currency unit
+
+void openQuery(Lib_FrmCons3 &dialog, const QString &sql)
+{
+    dialog.RsConsulta = vqts::db::openQuery(sql);
+}
+
+void read(Lib_FrmCons3 &dialog)
+{
+    int Cdesde = 1;
+    int Cuantas = 0;
+    dialog.Leer(Cdesde, Cuantas);
+}
+
+QStringList columnTexts(const vqts::ListView &list, int column)
+{
+    QStringList texts;
+    for (int position = 0; position < list.rowCount(); ++position)
+        texts.append(list.text(position, column));
+    return texts;
+}
+
+QVariant cellData(const vqts::ListView &list, int position, int column, int role)
+{
+    return list.model()->index(position, column).data(role);
+}
+
+const QString Articulos = u"CREATE TABLE V_MA_ARTICULOS (CODIGO VARCHAR(10), DESCRIPCION "
+                          "VARCHAR(40), PUNTOPEDIDO NUMERIC, Stock NUMERIC)"_s;
+
+} // namespace
+
+class TestDialogRows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stockLevel_data();
+    void stockLevel();
+    void colourFromText_data();
+    void colourFromText();
+    void columnsAndSearchBoxes();
+    void columnWidths_data();
+    void columnWidths();
+    void rowTexts();
+    void stockColouring_data();
+    void stockColouring();
+    void readFailures_data();
+    void readFailures();
+    void indiceColumna_data();
+    void indiceColumna();
+    void columnClickSorts();
+    void scrollMovesPanel();
+};
+
+void TestDialogRows::stockLevel_data()
+{
+    QTest::addColumn<qint64>("puntoPedido");
+    QTest::addColumn<qint64>("stock");
+    QTest::addColumn<int>("level");
+    QTest::newRow("no reorder point, stock") << qint64(0) << 1 * Unit << 1;
+    QTest::newRow("above reorder point") << 10 * Unit << 11 * Unit << 2;
+    QTest::newRow("just above reorder point") << 10 * Unit << 10 * Unit + 1 << 2;
+    QTest::newRow("below reorder point") << 10 * Unit << 9 * Unit << 3;
+    QTest::newRow("at reorder point") << 10 * Unit << 10 * Unit << 4;
+    QTest::newRow("nothing at all") << qint64(0) << qint64(0) << 4;
+    QTest::newRow("no reorder point, negative stock") << qint64(0) << -1 * Unit << 4;
+    QTest::newRow("negative reorder point") << -5 * Unit << 100 * Unit << 4;
+}
+
+void TestDialogRows::stockLevel()
+{
+    QFETCH(qint64, puntoPedido);
+    QFETCH(qint64, stock);
+    QFETCH(int, level);
+    QCOMPARE(vqts::stock::level(puntoPedido, stock), level);
+}
+
+void TestDialogRows::colourFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour"); // invalid: not a colour
+    QTest::newRow("red") << u"255"_s << QColor(255, 0, 0);
+    QTest::newRow("green") << u"65280"_s << QColor(0, 255, 0);
+    QTest::newRow("blue") << u"16711680"_s << QColor(0, 0, 255);
+    QTest::newRow("mixed, blanks around") << u" 8421631 "_s << QColor(255, 128, 128);
+    QTest::newRow("black") << u"0"_s << QColor(0, 0, 0);
+    QTest::newRow("white, rounded") << u"16777215.4"_s << QColor(255, 255, 255);
+    QTest::newRow("words") << u"rojo"_s << QColor();
+    QTest::newRow("blank") << u" "_s << QColor();
+    QTest::newRow("negative") << u"-1"_s << QColor();
+    QTest::newRow("too large") << u"16777216"_s << QColor();
+}
+
+void TestDialogRows::colourFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    if (!colour.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(vqts::Failure, vqts::stock::colourFromText(text));
+        return;
+    }
+    QCOMPARE(vqts::stock::colourFromText(text), colour);
+}
+
+void TestDialogRows::columnsAndSearchBoxes()
+{
+    FixtureDatabase db({u"CREATE TABLE T (A VARCHAR(5), B VARCHAR(5), C VARCHAR(5), D VARCHAR(5))"_s});
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    QAbstractItemModelTester tester(dialog.ListView1->model());
+
+    openQuery(dialog, u"SELECT A, B, C FROM T"_s);
+    dialog.Encolumnar();
+    QCOMPARE(dialog.ListView1->columnCount(), 3);
+    QCOMPARE(dialog.CmbSearch.size(), 3);
+    const QStringList fields{u"A"_s, u"B"_s, u"C"_s};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(dialog.ListView1->columnCaption(i), fields[i]);
+        QCOMPARE(dialog.CmbSearch[i]->property("Tag").toString(), fields[i]);
+        QVERIFY(dialog.CmbSearch[i]->isVisibleTo(&dialog));
+        QVERIFY(dialog.CmbSearch[i]->isEditable());
+        QCOMPARE(dialog.CmbSearch[i]->toolTip(), u"F5 realiza nueva busqueda"_s);
+    }
+    const QList<QComboBox *> firstBoxes = dialog.CmbSearch;
+
+    // A second load rebuilds the headers and reuses the boxes; a wider query
+    // adds only the boxes still missing.
+    openQuery(dialog, u"SELECT D, C, B, A FROM T"_s);
+    dialog.Encolumnar();
+    QCOMPARE(dialog.ListView1->columnCount(), 4);
+    QCOMPARE(dialog.ListView1->columnCaption(0), u"D"_s);
+    QCOMPARE(dialog.CmbSearch.size(), 4);
+    QCOMPARE(dialog.CmbSearch.mid(0, 3), firstBoxes);
+    QCOMPARE(dialog.CmbSearch[0]->property("Tag").toString(), u"D"_s);
+    QCOMPARE(dialog.CmbSearch[3]->property("Tag").toString(), u"A"_s);
+    QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestDialogRows::columnWidths_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("letters");
+    QTest::newRow("size 10") << u"VARCHAR(10)"_s << 10;
+    QTest::newRow("size 60") << u"VARCHAR(60)"_s << 60;
+    QTest::newRow("size 200") << u"VARCHAR(200)"_s << 60;
+    QTest::newRow("long text") << u"TEXT"_s << 60;
+    QTest::newRow("size 0") << u"VARCHAR(0)"_s << 0;
+}
+
+void TestDialogRows::columnWidths()
+{
+    QFETCH(QString, type);
+    QFETCH(int, letters);
+    FixtureDatabase db({u"CREATE TABLE T (F %1)"_s.arg(type)});
+    Lib_FrmCons3 dialog;
+    openQuery(dialog, u"T"_s);
+    dialog.Encolumnar();
+    const int expected = QFontMetrics(dialog.font()).horizontalAdvance(QString(letters, u'X')) * 15;
+    QCOMPARE(dialog.ListView1->columnWidth(0), expected);
+    if (letters > 0)
+        QVERIFY(expected > 0);
+}
+
+void TestDialogRows::rowTexts()
+{
+    FixtureDatabase db({u"CREATE TABLE T (A VARCHAR(10), B VARCHAR(10), C INTEGER)"_s,
+                        u"INSERT INTO T VALUES ('  uno  ', '  dos  ', 3), (NULL, NULL, NULL)"_s});
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    QAbstractItemModelTester tester(dialog.ListView1->model());
+    openQuery(dialog, u"T"_s);
+    dialog.Encolumnar();
+    read(dialog);
+    QCOMPARE(dialog.ListView1->rowCount(), 2);
+    // The main text is trimmed; the other cells are shown as they are.
+    QCOMPARE(dialog.ListView1->text(0, 0), u"uno"_s);
+    QCOMPARE(dialog.ListView1->text(0, 1), u"  dos  "_s);
+    QCOMPARE(dialog.ListView1->text(0, 2), u"3"_s);
+    QCOMPARE(columnTexts(*dialog.ListView1, 1), (QStringList{u"  dos  "_s, QString()}));
+    QCOMPARE(dialog.ItemActual, 1);
+    QVERIFY(dialog.RsConsulta->eof());
+    QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestDialogRows::stockColouring_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("mostrarStock");
+    QTest::addColumn<bool>("esArticulos");
+    QTest::addColumn<QString>("level1Colour");
+    QTest::addColumn<QString>("puntoPedido");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("colour"); // invalid: no colour
+
+    const QString noStockColumns =
+        u"CREATE TABLE V_MA_ARTICULOS (CODIGO VARCHAR(10), DESCRIPCION VARCHAR(40))"_s;
+    QTest::newRow("level 1") << Articulos << u"SI"_s << true << u"255"_s << u"0"_s << u"1"_s
+                             << true << QColor(255, 0, 0);
+    QTest::newRow("level 2") << Articulos << u"SI"_s << true << u"255"_s << u"10"_s << u"11"_s
+                             << true << QColor(0, 255, 0);
+    QTest::newRow("level 3") << Articulos << u"SI"_s << true << u"255"_s << u"10"_s << u"9"_s
+                             << true << QColor(0, 0, 255);
+    QTest::newRow("level 4") << Articulos << u"SI"_s << true << u"255"_s << u"10"_s << u"10"_s
+                             << true << QColor(128, 128, 128);
+    QTest::newRow("si in lower case") << Articulos << u"si"_s << true << u"255"_s << u"0"_s
+                                      << u"1"_s << true << QColor(255, 0, 0);
+    QTest::newRow("NO") << Articulos << u"NO"_s << true << u"255"_s << u"0"_s << u"1"_s << false
+                        << QColor();
+    QTest::newRow("setting missing") << Articulos << u" "_s << true << u"255"_s << u"0"_s
+                                     << u"1"_s << false << QColor();
+    QTest::newRow("not an article query") << Articulos << u"SI"_s << false << u"255"_s << u"0"_s
+                                          << u"1"_s << false << QColor();
+    QTest::newRow("blank colour") << Articulos << u"SI"_s << true << u""_s << u"0"_s << u"1"_s
+                                  << false << QColor();
+    QTest::newRow("colour not a number") << Articulos << u"SI"_s << true << u"rojo"_s << u"0"_s
+                                         << u"1"_s << true << QColor();
+    QTest::newRow("no stock columns") << noStockColumns << u"SI"_s << true << u"255"_s
+                                      << QString() << QString() << false << QColor();
+}
+
+void TestDialogRows::stockColouring()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, mostrarStock);
+    QFETCH(bool, esArticulos);
+    QFETCH(QString, level1Colour);
+    QFETCH(QString, puntoPedido);
+    QFETCH(QString, stock);
+    QFETCH(bool, bold);
+    QFETCH(QColor, colour);
+
+    const QString insert = puntoPedido.isNull()
+        ? u"INSERT INTO V_MA_ARTICULOS VALUES ('A1', 'Tornillo')"_s
+        : u"INSERT INTO V_MA_ARTICULOS VALUES ('A1', 'Tornillo', %1, %2)"_s.arg(puntoPedido, stock);
+    FixtureDatabase db({table, insert});
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    QAbstractItemModelTester tester(dialog.ListView1->model());
+    dialog.MostrarStock = mostrarStock;
+    dialog.EsArticulos = esArticulos;
+    dialog.StkNivel1 = level1Colour;
+    dialog.StkNivel2 = u"65280"_s;
+    dialog.StkNivel3 = u"16711680"_s;
+    dialog.StkNivel4 = u"8421504"_s;
+    openQuery(dialog, u"SELECT * FROM V_MA_ARTICULOS"_s);
+    dialog.Encolumnar();
+    read(dialog);
+
+    QCOMPARE(dialog.ListView1->rowCount(), 1);
+    for (int column = 0; column < dialog.ListView1->columnCount(); ++column) {
+        QCOMPARE(cellData(*dialog.ListView1, 0, column, Qt::FontRole).value<QFont>().bold(), bold);
+        QCOMPARE(cellData(*dialog.ListView1, 0, column, Qt::ForegroundRole).value<QColor>(), colour);
+    }
+    QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestDialogRows::readFailures_data()
+{
+    QTest::addColumn<QStringList>("rows"); // "PUNTOPEDIDO, Stock" of each row
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<int>("rowsShown");
+    QTest::addColumn<bool>("escapes");
+
+    // A reorder point too large for a currency amount fails the row's colour.
+    const QString tooLarge = u"1e300, 1"_s;
+    QTest::newRow("abort ends the fill") << QStringList{tooLarge, u"0, 1"_s} << QList<int>{3}
+                                         << QStringList{u"Leer"_s} << 0 << false;
+    QTest::newRow("ignore goes on") << QStringList{tooLarge, u"0, 1"_s} << QList<int>{5}
+                                    << QStringList{u"Leer"_s} << 2 << false;
+    // After a coloured row, a failure leaves Leer for the load to handle.
+    QTest::newRow("after a coloured row") << QStringList{u"0, 1"_s, tooLarge} << QList<int>{}
+                                          << QStringList{} << 1 << true;
+}
+
+void TestDialogRows::readFailures()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, reported);
+    QFETCH(int, rowsShown);
+    QFETCH(bool, escapes);
+
+    QStringList statements{Articulos};
+    for (const QString &row : rows)
+        statements.append(u"INSERT INTO V_MA_ARTICULOS VALUES ('A', 'B', %1)"_s.arg(row));
+    FixtureDatabase db(statements);
+    ScriptedPrompts prompts;
+    prompts.errorAnswers = answers;
+    Lib_FrmCons3 dialog;
+    dialog.MostrarStock = u"SI"_s;
+    dialog.EsArticulos = true;
+    dialog.StkNivel1 = u"255"_s;
+    openQuery(dialog, u"SELECT * FROM V_MA_ARTICULOS"_s);
+    dialog.Encolumnar();
+    bool escaped = false;
+    try {
+        read(dialog);
+    } catch (const vqts::Failure &) {
+        escaped = true;
+    }
+    QCOMPARE(escaped, escapes);
+    QCOMPARE(prompts.reportedProcedures(), reported);
+    QCOMPARE(dialog.ListView1->rowCount(), rowsShown);
+}
+
+void TestDialogRows::indiceColumna_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first") << u"CODIGO"_s << 1;
+    QTest::newRow("blanks and case") << u"  nombre "_s << 2;
+    QTest::newRow("caption with blanks") << u"ciudad"_s << 3;
+    QTest::newRow("none") << u"PAIS"_s << 0;
+    QTest::newRow("empty") << QString() << 0;
+}
+
+void TestDialogRows::indiceColumna()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, index);
+    Lib_FrmCons3 dialog;
+    dialog.ListView1->addColumn(u"CODIGO"_s, 100);
+    dialog.ListView1->addColumn(u"NOMBRE"_s, 100);
+    dialog.ListView1->addColumn(u" CIUDAD "_s, 100);
+    QCOMPARE(dialog.IndiceColumna(caption), index);
+}
+
+void TestDialogRows::columnClickSorts()
+{
+    Lib_FrmCons3 dialog;
+    QAbstractItemModelTester tester(dialog.ListView1->model());
+    auto *list = dialog.ListView1;
+    for (const char *caption : {"A", "B", "C"})
+        list->addColumn(QString::fromLatin1(caption), 500);
+    list->addRow(QStringList{u"1"_s, u"x"_s, u"b"_s});
+    list->addRow(QStringList{u"2"_s, u"y"_s, u"c"_s});
+    list->addRow(QStringList{u"3"_s, u"z"_s, u"a"_s});
+
+    using Order = vqts::ListView::SortOrder;
+    // Column 3 sorts by cell 2; from the initial ascending order the first
+    // click sorts descending, the next one ascending; column 1 flips again.
+    dialog.ListView1_ColumnClick(2);
+    QVERIFY(list->isSorted());
+    QCOMPARE(list->sortKey(), 2);
+    QCOMPARE(list->sortOrder(), Order::Descending);
+    QCOMPARE(columnTexts(*list, 2), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    dialog.ListView1_ColumnClick(2);
+    QCOMPARE(list->sortOrder(), Order::Ascending);
+    QCOMPARE(columnTexts(*list, 2), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    dialog.ListView1_ColumnClick(0);
+    QCOMPARE(list->sortKey(), 0);
+    QCOMPARE(list->sortOrder(), Order::Descending);
+    QCOMPARE(columnTexts(*list, 0), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
+
+    // A click on the header does the same.
+    Q_EMIT list->columnClicked(1);
+    QCOMPARE(list->sortKey(), 1);
+    QCOMPARE(list->sortOrder(), Order::Ascending);
+}
+
+void TestDialogRows::scrollMovesPanel()
+{
+    Lib_FrmCons3 dialog;
+    dialog.HScroll1->setMaximum(2000);
+    dialog.HScroll1->setValue(480);
+    QCOMPARE(vqts::twips::left(dialog.picFields), -480);
+    dialog.HScroll1->setValue(0);
+    QCOMPARE(vqts::twips::left(dialog.picFields), 0);
+}
+
+QTEST_MAIN(TestDialogRows)
+#include "test_dialog_rows.moc"
