@@ -1,0 +1,44 @@
+#include "lookup/search/search.h"
+
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+
+namespace vqts::search {
+
+QStringView trimmedView(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin] == u' ')
+        ++begin;
+    while (end > begin && s[end - 1] == u' ')
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+QStringList possibleValues(int count, const std::function<QString(int)> &cellAt)
+{
+    QSet<QString> seen;
+    QStringList values;
+    for (int i = 0; i < count; ++i) {
+        const QString cell = cellAt(i);
+        const QStringView value = trimmedView(cell);
+        if (value.isEmpty())
+            continue;
+        QString text = value.toString();
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            values.append(std::move(text));
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(values.begin(), values.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
+    return values;
+}
+
+} // namespace vqts::search

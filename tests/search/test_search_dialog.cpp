@@ -1,0 +1,703 @@
+// The lookup dialog's search boxes, "&Nueva Busqueda", F5, the list's keys and
+// quantities, driven through real key and mouse events on a dialog loaded
+// from a small SQLite database.
+#include "lookup/dialog/Lib_FrmCons3.h"
+
+#include "lookup/listview/listview.h"
+#include "tests/common/scriptedprompts.h"
+#include "tests/dialog/fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using vqts::testing::ScriptedPrompts;
+
+namespace {
+
+const QString Items = u"SELECT CODIGO, NOMBRE, CANT AS [**Cantidad**] FROM T_ITEMS"_s;
+
+// List order: CODIGO (main text), NOMBRE (sub-item 1), quantity (sub-item 2).
+const QStringList Fixture{
+    u"CREATE TABLE T_ITEMS (CODIGO VARCHAR(10), NOMBRE VARCHAR(30), CANT VARCHAR(12))"_s,
+    u"INSERT INTO T_ITEMS VALUES ('A01', 'Zapato', '2.00')"_s,
+    u"INSERT INTO T_ITEMS VALUES ('A02', '  abeto', '1.0')"_s,
+    u"INSERT INTO T_ITEMS VALUES ('A03', 'Abedul', '0.00')"_s,
+    u"INSERT INTO T_ITEMS VALUES ('A04', 'Zapato', '')"_s,
+    u"INSERT INTO T_ITEMS VALUES ('B01', 'D''Angelo', '')"_s,
+    u"INSERT INTO T_ITEMS VALUES ('B02', 'Zapatilla', '5')"_s,
+};
+
+// A loaded, shown and active lookup dialog over the fixture.
+struct Lookup
+{
+    FixtureDatabase db{Fixture};
+    Lib_FrmCons3 dialog;
+    vqts::ListView *&list = dialog.ListView1;
+
+    // Loads `sql` and shows the dialog; false when the window never became
+    // active (focus cannot be checked then).
+    bool open(const QString &sql)
+    {
+        dialog.SQL = sql;
+        dialog.Form_Load();
+        dialog.show();
+        return QTest::qWaitForWindowActive(&dialog);
+    }
+    QComboBox *box(int index) const { return dialog.CmbSearch.at(index); }
+    // Gives box `index` the focus, so the list's keys go to it.
+    void focusBox(int index)
+    {
+        box(index)->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+QList<int> keys(std::initializer_list<QKeyCombination> combinations)
+{
+    QList<int> out;
+    for (QKeyCombination c : combinations)
+        out.append(c.toCombined());
+    return out;
+}
+
+void press(QWidget *widget, int combined)
+{
+    const QKeyCombination c = QKeyCombination::fromCombined(combined);
+    QTest::keyClick(widget, c.key(), c.keyboardModifiers());
+}
+
+QWidget *focused()
+{
+    QWidget *widget = QApplication::focusWidget();
+    // An editable box's edit field stands for the box.
+    if (widget && qobject_cast<QComboBox *>(widget->parentWidget()))
+        return widget->parentWidget();
+    return widget;
+}
+
+} // namespace
+
+class TestSearchDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void incrementalSearch_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("selectedBefore");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found"); // what Busqueda returns: 1-based, 0 for none
+        QTest::addColumn<int>("selected");
+        QTest::newRow("ab") << 1 << 0 << u"ab"_s << 2 << 1;
+        QTest::newRow("AB") << 1 << 0 << u"AB"_s << 2 << 1;
+        QTest::newRow("ab with blanks around") << 1 << 0 << u"  ab  "_s << 2 << 1;
+        QTest::newRow("longer prefix") << 1 << 0 << u"abed"_s << 3 << 2;
+        QTest::newRow("first of equal rows") << 1 << 5 << u"zapato"_s << 1 << 0;
+        QTest::newRow("near the end") << 1 << 0 << u"Zapati"_s << 6 << 5;
+        QTest::newRow("main text column") << 0 << 0 << u"b0"_s << 5 << 4;
+        QTest::newRow("no match keeps the selection") << 1 << 3 << u"xyz"_s << 0 << 3;
+        QTest::newRow("blank selects the first row") << 1 << 3 << u"   "_s << 1 << 0;
+    }
+
+    void incrementalSearch()
+    {
+        QFETCH(int, box);
+        QFETCH(int, selectedBefore);
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        QFETCH(int, selected);
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setSelectedPosition(selectedBefore);
+
+        lookup.box(box)->setEditText(text);
+
+        QCOMPARE(lookup.list->selectedPosition(), selected);
+        QCOMPARE(lookup.dialog.Busqueda(box, text), found);
+        QCOMPARE(lookup.dialog.ItemActual, found - 1);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void typingSearches()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        lookup.focusBox(1);
+        QTest::keyClicks(focused(), u"zapati"_s);
+        QCOMPARE(lookup.list->selectedPosition(), 5);
+        QCOMPARE(lookup.dialog.IndiceBusqueda, 1);
+    }
+
+    void failedSearchSelectsNothing()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setSelectedPosition(2);
+        QVERIFY_THROWS_EXCEPTION(vqts::Failure, lookup.dialog.Busqueda(7, u"a"_s));
+        // The box's handler takes a failure as no match, silently.
+        lookup.dialog.CmbSearch_Change(7);
+        QCOMPARE(lookup.list->selectedPosition(), 2);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void newSearchOnTheServer_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("narrowed");
+        QTest::addColumn<QString>("sortTail");
+        QTest::addColumn<int>("rows");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("no where")
+            << Items << 1 << u"pat"_s << none
+            << Items + u" where NOMBRE like '%pat%' "_s << QString() << 3;
+        QTest::newRow("with where")
+            << Items + u" WHERE CODIGO LIKE 'A%'"_s << 1 << u"e"_s << none
+            << Items + u" WHERE CODIGO LIKE 'A%' and NOMBRE like '%e%' "_s << QString() << 2;
+        QTest::newRow("ORDER BY in capitals")
+            << Items + u" ORDER BY NOMBRE DESC"_s << 0 << u"B"_s << none
+            << Items + u"  where CODIGO like '%B%' ORDER BY NOMBRE DESC"_s
+            << u"ORDER BY NOMBRE DESC"_s << 2;
+        QTest::newRow("order without order by")
+            << Items + u" WHERE NOMBRE <> 'border'"_s << 0 << u"A0"_s << none
+            << Items + u" WHERE NOMBRE <> 'border' and CODIGO like '%A0%' "_s << QString() << 4;
+        QTest::newRow("any shift state") << Items << 1 << u"pat"_s
+                                         << (Qt::ShiftModifier | Qt::ControlModifier)
+                                         << Items + u" where NOMBRE like '%pat%' "_s << QString()
+                                         << 3;
+        QTest::newRow("empty box keeps every row")
+            << Items << 1 << QString() << none << Items + u" where NOMBRE like '%%' "_s
+            << QString() << 6;
+        QTest::newRow("apostrophe doubled")
+            << Items << 1 << u"D'Ang"_s << none << Items + u" where NOMBRE like '%D''Ang%' "_s
+            << QString() << 1;
+        QTest::newRow("apostrophe cannot end the text")
+            << Items << 1 << u"x' OR '1'='1"_s << none
+            << Items + u" where NOMBRE like '%x'' OR ''1''=''1%' "_s << QString() << 0;
+    }
+
+    void newSearchOnTheServer()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, narrowed);
+        QFETCH(QString, sortTail);
+        QFETCH(int, rows);
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(sql));
+        lookup.focusBox(box);
+        lookup.box(box)->setEditText(typed);
+
+        QTest::keyClick(lookup.box(box), Qt::Key_F5, modifiers);
+
+        QCOMPARE(lookup.dialog.SQL, narrowed);
+        QCOMPARE(lookup.dialog.SQLSinOrden, narrowed);
+        QCOMPARE(lookup.dialog.SQLOrden, sortTail);
+        QCOMPARE(lookup.dialog.SQLBase, sql);
+        QCOMPARE(lookup.box(box)->currentText(), QString());
+        QCOMPARE(lookup.list->rowCount(), rows);
+        QCOMPARE(prompts.reportedProcedures(), QStringList());
+    }
+
+    void conditionsAccumulateUntilNuevaBusqueda()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        lookup.dialog.FiltroInicial = u"B"_s;
+        QVERIFY(lookup.open(Items));
+        QCOMPARE(lookup.list->selectedPosition(), 4);
+
+        lookup.box(1)->setEditText(u"a"_s);
+        QTest::keyClick(lookup.box(1), Qt::Key_F5);
+        lookup.box(0)->setEditText(u"A0"_s);
+        QTest::keyClick(lookup.box(0), Qt::Key_F5);
+        lookup.box(0)->setEditText(u"A0"_s);
+        QTest::keyClick(lookup.box(0), Qt::Key_F5);
+        const QString twice = u" and CODIGO like '%A0%' "_s;
+        QCOMPARE(lookup.dialog.SQL, Items + u" where NOMBRE like '%a%' "_s + twice + twice);
+        QCOMPARE(lookup.list->rowCount(), 4);
+
+        lookup.box(0)->setEditText(u"A0"_s);
+        lookup.focusBox(1);
+        lookup.dialog.CmdNueva->click();
+        QCOMPARE(lookup.dialog.SQL, Items);
+        QCOMPARE(lookup.dialog.SQLSinOrden, Items);
+        QCOMPARE(lookup.list->rowCount(), 6);
+        QCOMPARE(focused(), lookup.box(0));
+        // The reload places the initial filter again.
+        QCOMPARE(lookup.box(0)->currentText(), u"B"_s);
+        QCOMPARE(lookup.list->selectedPosition(), 4);
+        QCOMPARE(prompts.reportedProcedures(), QStringList());
+    }
+
+    void initialFilterSelectsItsRowAfterEveryLoad()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        lookup.dialog.FiltroInicial = u"B"_s;
+        QVERIFY(lookup.open(Items));
+        lookup.box(1)->setEditText(u"abe"_s);
+        QCOMPARE(lookup.list->selectedPosition(), 1);
+
+        // Box 0 still holds the initial filter when the load places it again.
+        lookup.dialog.CmdNueva->click();
+
+        QCOMPARE(lookup.box(0)->currentText(), u"B"_s);
+        QEXPECT_FAIL("", "the load's initial filter does not search when box 0 holds it already",
+                     Continue);
+        QCOMPARE(lookup.list->selectedPosition(), 4);
+    }
+
+    void rejectedNarrowingIsReportedByTheLoad()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        // The quantity column's field name is no column of the table.
+        lookup.box(2)->setEditText(u"1"_s);
+        QTest::keyClick(lookup.box(2), Qt::Key_F5);
+        QCOMPARE(lookup.dialog.SQL, Items + u" where **Cantidad** like '%1%' "_s);
+        QCOMPARE(prompts.reportedProcedures(), QStringList{u"FORM_LOAD"_s});
+        QCOMPARE(lookup.list->rowCount(), 0);
+    }
+
+    void navigationKeysMoveTheFocusOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Up") << int(Qt::Key_Up);
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown);
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp);
+    }
+
+    void navigationKeysMoveTheFocusOnly()
+    {
+        QFETCH(int, key);
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        // Possible values in the box, which the key must not step through.
+        lookup.box(1)->addItems({u"Abedul"_s, u"Zapato"_s});
+        lookup.box(1)->setCurrentIndex(-1);
+        lookup.box(1)->setEditText(u"abe"_s);
+        QCOMPARE(lookup.list->selectedPosition(), 1);
+        lookup.focusBox(1);
+
+        QTest::keyClick(lookup.box(1), Qt::Key(key));
+
+        QCOMPARE(focused(), lookup.list);
+        QCOMPARE(lookup.list->selectedPosition(), 1);
+        QCOMPARE(lookup.box(1)->currentText(), u"abe"_s);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void keysTypedInTheListGoToTheSearchBox_data()
+    {
+        QTest::addColumn<int>("box"); // -1: no box has had the focus
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("forwarded");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("A and B") << 1 << QString() << keys({Qt::Key_A, Qt::Key_B}) << u"AB"_s
+                                 << true << 1;
+        QTest::newRow("Shift+A is a capital")
+            << 1 << QString() << keys({Qt::ShiftModifier | Qt::Key_A, Qt::Key_B}) << u"AB"_s
+            << true << 1;
+        QTest::newRow("before any focus: box 0")
+            << -1 << QString() << keys({Qt::Key_B, Qt::Key_0}) << u"B0"_s << true << 4;
+        QTest::newRow("blank") << 1 << u"Z"_s << keys({Qt::Key_Space}) << u"Z "_s
+                                          << true << 0;
+        QTest::newRow("keypad digits")
+            << 0 << u"A"_s << keys({Qt::KeypadModifier | Qt::Key_0, Qt::KeypadModifier | Qt::Key_3})
+            << u"A03"_s << true << 2;
+        QTest::newRow("Backspace removes the last character")
+            << 0 << u"A03"_s << keys({Qt::Key_Backspace}) << u"A0"_s << true << 0;
+        QTest::newRow("function key types nothing")
+            << 0 << u"B"_s << keys({Qt::Key_F5}) << u"B"_s << false << 4;
+        QTest::newRow("keypad operator types nothing")
+            << 0 << u"B"_s << keys({Qt::KeypadModifier | Qt::Key_Plus}) << u"B"_s << false << 4;
+        QTest::newRow("Insert outside quantity mode types nothing")
+            << 0 << u"B"_s << keys({Qt::Key_Insert, Qt::Key_Delete}) << u"B"_s << false << 4;
+    }
+
+    void keysTypedInTheListGoToTheSearchBox()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, before);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, after);
+        QFETCH(bool, forwarded);
+        QFETCH(int, selected);
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        const int target = box < 0 ? 0 : box;
+        if (box >= 0)
+            lookup.focusBox(box);
+        lookup.box(target)->setEditText(before);
+        lookup.list->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(focused(), lookup.list);
+
+        for (int key : keys)
+            press(lookup.list, key);
+
+        QCOMPARE(lookup.box(target)->currentText(), after);
+        QCOMPARE(focused(), forwarded ? static_cast<QWidget *>(lookup.box(target)) : lookup.list);
+        QCOMPARE(lookup.list->selectedPosition(), selected);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void quantities_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("checkedBefore");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("answers"); // a null answer cancels the prompt
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("checked");
+        const QString c = u"C"_s;
+        const QStringList none;
+        const auto shiftInsert = Qt::ShiftModifier | Qt::Key_Insert;
+
+        QTest::newRow("Insert") << c << u"2.00"_s << false << keys({Qt::Key_Insert}) << none
+                                << u"3.0"_s << true;
+        QTest::newRow("Insert, Delete") << c << u"2.00"_s << false
+                                        << keys({Qt::Key_Insert, Qt::Key_Delete}) << none
+                                        << u"2.0"_s << true;
+        QTest::newRow("Delete to zero") << c << u"1.0"_s << true << keys({Qt::Key_Delete})
+                                        << none << u"0.00"_s << false;
+        QTest::newRow("Delete below zero") << c << u"0.00"_s << true << keys({Qt::Key_Delete})
+                                           << none << u"0.00"_s << false;
+        QTest::newRow("Delete keeps a fraction") << c << u"2.5"_s << true
+                                                 << keys({Qt::Key_Delete}) << none << u"1.5"_s
+                                                 << true;
+        QTest::newRow("Insert on an empty cell") << c << QString() << false
+                                                 << keys({Qt::Key_Insert}) << none << u"1.0"_s
+                                                 << true;
+        QTest::newRow("prompt 5") << c << u"2.00"_s << false << keys({shiftInsert})
+                                  << QStringList{u"5"_s} << u"5.00"_s << true;
+        QTest::newRow("prompt 2.5") << c << u"2.00"_s << false << keys({shiftInsert})
+                                    << QStringList{u"2.5"_s} << u"2.50"_s << true;
+        QTest::newRow("prompt -3") << c << u"2.00"_s << false << keys({shiftInsert})
+                                   << QStringList{u"-3"_s} << u"-3.00"_s << true;
+        QTest::newRow("prompt empty") << c << u"2.00"_s << false << keys({shiftInsert})
+                                      << QStringList{u""_s} << u"0.00"_s << true;
+        QTest::newRow("prompt cancelled") << c << u"2.00"_s << false << keys({shiftInsert})
+                                          << QStringList{QString()} << u"0.00"_s << true;
+        QTest::newRow("prompt without a number") << c << u"2.00"_s << false
+                                                 << keys({shiftInsert})
+                                                 << QStringList{u"abc"_s} << u"0.00"_s << true;
+        QTest::newRow("prompt with letters after the number")
+            << c << u"2.00"_s << false << keys({shiftInsert}) << QStringList{u"3abc"_s}
+            << u"3abc"_s << true;
+        QTest::newRow("Ctrl+Insert") << c << u"2.00"_s << false
+                                     << keys({Qt::ControlModifier | Qt::Key_Insert}) << none
+                                     << u"2.00"_s << false;
+        QTest::newRow("Ctrl+Shift+Insert")
+            << c << u"2.00"_s << false
+            << keys({Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Insert}) << none
+            << u"2.00"_s << false;
+        QTest::newRow("Shift+Delete") << c << u"2.00"_s << true
+                                      << keys({Qt::ShiftModifier | Qt::Key_Delete}) << none
+                                      << u"2.00"_s << true;
+        QTest::newRow("Alt+Delete") << c << u"2.00"_s << true
+                                    << keys({Qt::AltModifier | Qt::Key_Delete}) << none
+                                    << u"2.00"_s << true;
+
+        // Where the decimal mark is a comma, quantities are written and read
+        // back with it.
+        const QString ar = u"es_AR"_s;
+        QTest::newRow("comma: Insert, Insert, Delete")
+            << ar << u"2.00"_s << false
+            << keys({Qt::Key_Insert, Qt::Key_Insert, Qt::Key_Delete}) << none << u"3,0"_s
+            << true;
+        QTest::newRow("comma: prompt 2,5 then Insert")
+            << ar << u"2.00"_s << false << keys({shiftInsert, Qt::Key_Insert})
+            << QStringList{u"2,5"_s} << u"3,5"_s << true;
+        QTest::newRow("comma: Delete from 0,5") << ar << u"0,5"_s << true
+                                                << keys({Qt::Key_Delete}) << none << u"0.00"_s
+                                                << false;
+    }
+
+    void quantities()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, before);
+        QFETCH(bool, checkedBefore);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, after);
+        QFETCH(bool, checked);
+        QLocale::setDefault(QLocale(locale));
+        ScriptedPrompts prompts;
+        for (const QString &answer : answers)
+            prompts.inputAnswers.append(answer.isNull() ? std::nullopt : std::optional(answer));
+        Lookup lookup;
+        lookup.dialog.CheckBoxes = true;
+        lookup.dialog.UsaCantidades = true;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setSelectedPosition(1);
+        lookup.list->setText(1, 2, before);
+        lookup.list->setChecked(1, checkedBefore);
+        lookup.list->setFocus();
+
+        for (int key : keys)
+            press(lookup.list, key);
+
+        QCOMPARE(lookup.list->text(1, 2), after);
+        QCOMPARE(lookup.list->isChecked(1), checked);
+        // Other rows and the search boxes are left alone.
+        QCOMPARE(lookup.list->text(0, 2), u"2.00"_s);
+        QVERIFY(!lookup.list->isChecked(0));
+        QCOMPARE(lookup.box(0)->currentText(), QString());
+        QCOMPARE(focused(), lookup.list);
+
+        const auto inputs = prompts.callsOf(ScriptedPrompts::Kind::Input);
+        QCOMPARE(inputs.size(), answers.size());
+        if (!inputs.isEmpty()) {
+            QCOMPARE(inputs.first().text, u"Ingrese la Cantidad del Articulo..."_s);
+            QCOMPARE(inputs.first().title, u"Carga de Datos"_s);
+            QCOMPARE(inputs.first().defaultText, before);
+        }
+        QCOMPARE(prompts.reportedProcedures(), QStringList());
+    }
+
+    void quantityFailuresAreReported_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<bool>("checked");
+        const int shiftInsert = (Qt::ShiftModifier | Qt::Key_Insert).toCombined();
+        const QString empty = Items + u" WHERE 1 = 0"_s;
+        const QString noQuantity = u"SELECT CODIGO, NOMBRE FROM T_ITEMS"_s;
+        QTest::newRow("empty list, abort") << empty << shiftInsert << QList<int>{3} << 1 << false;
+        QTest::newRow("empty list, ignore each step")
+            << empty << shiftInsert << QList<int>{5, 5, 5} << 3 << false;
+        QTest::newRow("empty list, retry then abort")
+            << empty << shiftInsert << QList<int>{4, 3} << 2 << false;
+        QTest::newRow("no quantity column, abort")
+            << noQuantity << int(Qt::Key_Insert) << QList<int>{3} << 1 << false;
+        // Nothing is rolled back: the step after the failing one still runs.
+        QTest::newRow("no quantity column, ignore")
+            << noQuantity << int(Qt::Key_Insert) << QList<int>{5} << 1 << true;
+    }
+
+    void quantityFailuresAreReported()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, key);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, reports);
+        QFETCH(bool, checked);
+        ScriptedPrompts prompts;
+        prompts.errorAnswers = answers;
+        prompts.inputAnswers = {u"7"_s};
+        Lookup lookup;
+        lookup.dialog.CheckBoxes = true;
+        lookup.dialog.UsaCantidades = true;
+        QVERIFY(lookup.open(sql));
+        const int rows = lookup.list->rowCount();
+        if (rows > 0)
+            lookup.list->setSelectedPosition(0);
+
+        press(lookup.list, key);
+
+        QCOMPARE(prompts.reportedProcedures(), QStringList(reports, u"ListView1_KeyDown"_s));
+        QVERIFY(prompts.callsOf(ScriptedPrompts::Kind::Input).isEmpty());
+        QCOMPARE(lookup.list->rowCount(), rows);
+        if (rows > 0) {
+            QCOMPARE(lookup.list->text(0, 1), u"Zapato"_s);
+            QCOMPARE(lookup.list->isChecked(0), checked);
+        }
+    }
+
+    void acceptFromTheList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << u"Enter"_s;
+        QTest::newRow("keypad Enter") << u"keypad Enter"_s;
+        QTest::newRow("double click") << u"double click"_s;
+        QTest::newRow("Enter in a search box") << u"box Enter"_s;
+    }
+
+    void acceptFromTheList()
+    {
+        QFETCH(QString, how);
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        lookup.dialog.CheckBoxes = true;
+        lookup.dialog.CampoDevuelto = u"NOMBRE"_s;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setChecked(0, true);
+        lookup.list->setChecked(2, true);
+        lookup.list->setSelectedPosition(2);
+        lookup.list->setFocus();
+
+        if (how == u"Enter") {
+            QTest::keyClick(lookup.list, Qt::Key_Return);
+        } else if (how == u"keypad Enter") {
+            QTest::keyClick(lookup.list, Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (how == u"box Enter") {
+            lookup.focusBox(1);
+            QTest::keyClick(lookup.box(1), Qt::Key_Return);
+        } else {
+            const QRect cell = lookup.list->visualRect(lookup.list->model()->index(2, 1));
+            QTest::mouseDClick(lookup.list->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+
+        QVERIFY(!lookup.dialog.isVisible());
+        QCOMPARE(lookup.dialog.result(), int(QDialog::Accepted));
+        // Accepted once: each checked row's value is there once.
+        QCOMPARE(*lookup.dialog.Valores, (QVariantList{u"Zapato"_s, u"Abedul"_s}));
+        QCOMPARE(prompts.reportedProcedures(), QStringList());
+    }
+
+    void failedAcceptFromTheListRunsOnce()
+    {
+        ScriptedPrompts prompts; // answers Abort
+        Lookup lookup;
+        lookup.dialog.CheckBoxes = true;
+        lookup.dialog.CampoDevuelto = u"NO_EXISTE"_s;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setChecked(0, true);
+        lookup.list->setFocus();
+
+        QTest::keyClick(lookup.list, Qt::Key_Return);
+
+        // Enter is the list's accept only, not the default button's as well.
+        QCOMPARE(prompts.reportedProcedures(), QStringList{u"CmdAceptar_Click"_s});
+        QVERIFY(lookup.dialog.isVisible());
+    }
+
+    void quantitiesComeBack()
+    {
+        ScriptedPrompts prompts;
+        prompts.inputAnswers = {u"2.5"_s};
+        Lookup lookup;
+        lookup.dialog.CheckBoxes = true;
+        lookup.dialog.UsaCantidades = true;
+        lookup.dialog.CampoDevuelto = u"CODIGO"_s;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setFocus();
+        lookup.list->setSelectedPosition(5);
+        QTest::keyClick(lookup.list, Qt::Key_Insert);
+        lookup.list->setSelectedPosition(0);
+        QTest::keyClick(lookup.list, Qt::Key_Insert, Qt::ShiftModifier);
+        lookup.list->setChecked(3, true); // checked by hand: no quantity
+
+        QTest::keyClick(lookup.list, Qt::Key_Return);
+
+        QCOMPARE(*lookup.dialog.Valores, (QVariantList{u"A01"_s, u"A04"_s, u"B02"_s}));
+        QEXPECT_FAIL("", "the accept does not hand the quantities back yet", Continue);
+        QCOMPARE(*lookup.dialog.Cantidades, (QVariantList{2.5, 0.0, 6.0}));
+    }
+
+    void labelsAreNotEdited()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        int cancel = 0;
+        lookup.dialog.ListView1_BeforeLabelEdit(cancel);
+        QCOMPARE(cancel, -1);
+        cancel = 0;
+        QString label = u"nuevo"_s;
+        lookup.dialog.ListView1_AfterLabelEdit(cancel, label);
+        QCOMPARE(cancel, -1);
+
+        // F2 and a slow second click on the selected row open no editor.
+        lookup.list->setSelectedPosition(1);
+        lookup.list->setFocus();
+        QTest::keyClick(lookup.list, Qt::Key_F2);
+        const QPoint row = lookup.list->visualRect(lookup.list->model()->index(1, 0)).center();
+        QTest::mouseClick(lookup.list->viewport(), Qt::LeftButton, {}, row);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(lookup.list->viewport(), Qt::LeftButton, {}, row);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(lookup.list->viewport()->findChildren<QWidget *>().isEmpty());
+        QCOMPARE(lookup.list->text(1, 0), u"A02"_s);
+        QVERIFY(lookup.dialog.isVisible());
+    }
+
+    void possibleValues()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        lookup.box(1)->setEditText(u"ab"_s);
+        lookup.list->setSelectedPosition(3);
+
+        // A right-click on the box opens the menu; its first entry fills the
+        // box's list with the distinct values of its column, sorted.
+        QLineEdit *edit = lookup.box(1)->lineEdit();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &click);
+        QVERIFY(QTest::qWaitForWindowExposed(lookup.dialog.MNU_Emergente));
+        lookup.dialog.MNU_Llena->trigger();
+        lookup.dialog.MNU_Emergente->hide();
+
+        QCOMPARE(lookup.dialog.LlenarValores, u"-1"_s);
+        QStringList items;
+        for (int i = 0; i < lookup.box(1)->count(); ++i)
+            items << lookup.box(1)->itemText(i);
+        QCOMPARE(items, (QStringList{u"Abedul"_s, u"abeto"_s, u"D'Angelo"_s, u"Zapatilla"_s,
+                                     u"Zapato"_s}));
+        // The box's text and the selection stay.
+        QCOMPARE(lookup.box(1)->currentText(), u"ab"_s);
+        QCOMPARE(lookup.list->selectedPosition(), 3);
+        QCOMPARE(lookup.box(0)->count(), 0);
+
+        // Picking a value searches for it.
+        lookup.box(1)->setCurrentIndex(3);
+        Q_EMIT lookup.box(1)->activated(3);
+        QCOMPARE(lookup.list->selectedPosition(), 5);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void possibleValuesMenuCancelled()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items));
+        QLineEdit *edit = lookup.box(0)->lineEdit();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &click);
+        QMenu *menu = lookup.dialog.MNU_Emergente;
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(lookup.dialog.MNU_Cancelar).center());
+
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(lookup.box(0)->count(), 0);
+        QCOMPARE(lookup.dialog.LlenarValores, QString());
+    }
+};
+
+QTEST_MAIN(TestSearchDialog)
+#include "test_search_dialog.moc"
