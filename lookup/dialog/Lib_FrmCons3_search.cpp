@@ -16,9 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 int Lib_FrmCons3::Busqueda(int Clave, const QString &QueValor)
 {
     const int column = Clave < 1 ? 0 : Clave;
-    const int found = vqts::search::firstMatch(
-        ListView1->rowCount(), [&](int position) { return ListView1->text(position, column); },
-        QueValor);
+    const int found = ListView1->findPosition(column, vqts::search::PrefixMatch(QueValor));
     ItemActual = found;
     return found + 1;
 }

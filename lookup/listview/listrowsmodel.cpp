@@ -133,6 +133,30 @@ QString ListRowsModel::text(int position, int column) const
     return m_cells[row].value(column);
 }
 
+QStringView ListRowsModel::textView(int position, int column) const
+{
+    const int row = rowAt(position);
+    checkSubItem(column);
+    const QStringList &cells = m_cells[row];
+    return column < cells.size() ? QStringView(cells[column]) : QStringView();
+}
+
+int ListRowsModel::findPosition(int column, const std::function<bool(QStringView)> &match) const
+{
+    if (m_sortPending)
+        settle();
+    checkSubItem(column);
+    const auto cell = [&](int row) {
+        const QStringList &cells = m_cells[row];
+        return column < cells.size() ? QStringView(cells[column]) : QStringView();
+    };
+    for (int position = 0; position < rows(); ++position) {
+        if (match(cell(m_identity ? position : storageRow(position))))
+            return position;
+    }
+    return -1;
+}
+
 void ListRowsModel::setText(int position, int column, const QString &text)
 {
     const int row = rowAt(position);

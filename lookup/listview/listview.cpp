@@ -142,6 +142,16 @@ QString ListView::text(int position, int subItem) const
     return m_model->text(position, subItem);
 }
 
+QStringView ListView::textView(int position, int subItem) const
+{
+    return m_model->textView(position, subItem);
+}
+
+int ListView::findPosition(int subItem, const std::function<bool(QStringView)> &match) const
+{
+    return m_model->findPosition(subItem, match);
+}
+
 void ListView::setText(int position, int subItem, const QString &text)
 {
     m_model->setText(position, subItem, text);

@@ -23,19 +23,17 @@ inline bool beginsWith(QStringView cell, QStringView trimmedText)
     return cell.sliced(start).startsWith(trimmedText, Qt::CaseInsensitive);
 }
 
-// 0-based position of the first of `count` cells, in order, that begins with
-// `text` (see beginsWith; the text is trimmed here); -1 when none does.
-// `cellAt(i)` gives cell i as anything a QStringView can be made of.
-template <typename CellAt>
-int firstMatch(int count, CellAt &&cellAt, QStringView text)
+// The incremental search's test for one cell: does it begin with `text`
+// (trimmed here; see beginsWith)? `text` must outlive the matcher.
+class PrefixMatch
 {
-    const QStringView wanted = trimmedView(text);
-    for (int i = 0; i < count; ++i) {
-        if (beginsWith(cellAt(i), wanted))
-            return i;
-    }
-    return -1;
-}
+public:
+    explicit PrefixMatch(QStringView text) : m_wanted(trimmedView(text)) {}
+    bool operator()(QStringView cell) const { return beginsWith(cell, m_wanted); }
+
+private:
+    QStringView m_wanted;
+};
 
 // The values a search box offers for its column: the distinct texts of the
 // `count` cells, blanks trimmed, blank ones left out, sorted in the user's

@@ -2,13 +2,15 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 class TestSearch : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void firstMatch_data()
+    void prefixMatch_data()
     {
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("text");
@@ -31,14 +33,14 @@ private Q_SLOTS:
         QTest::newRow("blank cell") << QStringList{u"   "_s, u"a"_s} << u"a"_s << 1;
     }
 
-    void firstMatch()
+    // The first cell that matches, as the dialog's search walks its rows.
+    void prefixMatch()
     {
         QFETCH(QStringList, cells);
         QFETCH(QString, text);
         QFETCH(int, position);
-        const int found = vqts::search::firstMatch(
-            int(cells.size()), [&](int i) { return QStringView(cells.at(i)); }, text);
-        QCOMPARE(found, position);
+        const auto found = std::find_if(cells.cbegin(), cells.cend(), vqts::search::PrefixMatch(text));
+        QCOMPARE(found == cells.cend() ? -1 : int(found - cells.cbegin()), position);
     }
 
     void possibleValues()
