@@ -133,14 +133,6 @@ QString ListRowsModel::text(int position, int column) const
     return m_cells[row].value(column);
 }
 
-QStringView ListRowsModel::textView(int position, int column) const
-{
-    const int row = rowAt(position);
-    checkSubItem(column);
-    const QStringList &cells = m_cells[row];
-    return column < cells.size() ? QStringView(cells[column]) : QStringView();
-}
-
 int ListRowsModel::findPosition(int column, const std::function<bool(QStringView)> &match) const
 {
     if (m_sortPending)

@@ -60,8 +60,6 @@ public:
     int rows() const { return static_cast<int>(m_cells.size()); }
 
     QString text(int position, int column) const;
-    // The same without a copy: valid until the row's cells change.
-    QStringView textView(int position, int column) const;
     // The first position, in list order, whose cell in `column` satisfies
     // `match`; -1 when none does. One pass, no copies.
     int findPosition(int column, const std::function<bool(QStringView)> &match) const;

@@ -142,11 +142,6 @@ QString ListView::text(int position, int subItem) const
     return m_model->text(position, subItem);
 }
 
-QStringView ListView::textView(int position, int subItem) const
-{
-    return m_model->textView(position, subItem);
-}
-
 int ListView::findPosition(int subItem, const std::function<bool(QStringView)> &match) const
 {
     return m_model->findPosition(subItem, match);

@@ -67,8 +67,6 @@ public:
 
     // Cell text. Sub-item 0 is the main text.
     QString text(int position, int subItem = 0) const;
-    // The same without a copy: valid until the row's cells change.
-    QStringView textView(int position, int subItem = 0) const;
     // The first position whose cell in `subItem` satisfies `match`; -1 when
     // none does. One pass over the rows in list order, without copies.
     int findPosition(int subItem, const std::function<bool(QStringView)> &match) const;

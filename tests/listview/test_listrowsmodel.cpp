@@ -83,6 +83,7 @@ private Q_SLOTS:
     void editedKeyWaitsForNextSort();
     void sortedModeOffKeepsOrder();
     void clearAfterSortOfLargeList();
+    void findPositionWalksListOrder();
 };
 
 void TestListRowsModel::fillAndRead()
@@ -447,6 +448,26 @@ void TestListRowsModel::clearAfterSortOfLargeList()
     model.clearRows();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.addRow({u"x"_s}), 0);
+}
+
+void TestListRowsModel::findPositionWalksListOrder()
+{
+    Fixture f({{u"c"_s, u"3"_s}, {u"a"_s, u"1"_s}, {u"b"_s}});
+    const auto startsWith = [](QStringView prefix) {
+        return [prefix](QStringView cell) { return cell.startsWith(prefix); };
+    };
+    QCOMPARE(f.model.findPosition(0, startsWith(u"b")), 2);
+    QCOMPARE(f.model.findPosition(1, startsWith(u"1")), 1);
+    QCOMPARE(f.model.findPosition(1, [](QStringView cell) { return cell.isEmpty(); }), 2);
+    QCOMPARE(f.model.findPosition(0, startsWith(u"z")), -1);
+
+    f.model.setSorted(true);
+    f.model.setSortDescending(true);
+    f.model.addRow({u"bb"_s});
+    QCOMPARE(f.column(), (QStringList{u"c"_s, u"bb"_s, u"b"_s, u"a"_s}));
+    QCOMPARE(f.model.findPosition(0, startsWith(u"b")), 1);
+    QCOMPARE(f.model.findPosition(0, startsWith(u"a")), 3);
+    QVERIFY(failsWith([&] { f.model.findPosition(7, startsWith(u"a")); }, 380));
 }
 
 QTEST_MAIN(TestListRowsModel)
