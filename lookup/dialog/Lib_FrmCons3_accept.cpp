@@ -3,6 +3,7 @@
 
 #include "lookup/dialog/required.h"
 #include "lookup/listview/listview.h"
+#include "lookup/search/quantity.h"
 #include "support/steps.h"
 #include "support/text.h"
 
@@ -28,6 +29,15 @@ void Lib_FrmCons3::CmdAceptar_Click()
             // A caption that names no column asks for sub-item -1, which fails.
             steps([&] { current = ListView1->text(position, IndiceColumna(CampoDevuelto) - 1); });
             steps([&] { vqts::required(Valores).append(current); });
+            // In quantity mode each returned row brings its quantity along,
+            // in the order of Valores.
+            steps([&] {
+                if (!UsaCantidades)
+                    return;
+                const int column = IndiceColumna(vqts::search::QuantityCaption.toString());
+                vqts::required(Cantidades)
+                    .append(column >= 1 ? vqts::search::readQuantity(ListView1->text(position, column - 1)) : 0.0);
+            });
         }
     } else {
         const int selected = ListView1->selectedPosition();

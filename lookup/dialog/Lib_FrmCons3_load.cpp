@@ -55,8 +55,15 @@ void Lib_FrmCons3::Form_Load()
             ListView1->setSorted(true);
     });
     steps([&] {
-        if (!vqts::text::isBlank(FiltroInicial))
-            searchBox(0)->setEditText(FiltroInicial);
+        if (vqts::text::isBlank(FiltroInicial))
+            return;
+        // The box runs its search on a change of text; a reload that finds the
+        // filter there already must still select the filter's row.
+        QComboBox *box = searchBox(0);
+        if (box->currentText() == FiltroInicial)
+            CmbSearch_Change(0);
+        else
+            box->setEditText(FiltroInicial);
     });
     steps([&] { vqts::db::closeRecordSet(RsConsulta); });
     steps([&] { RsConsulta.reset(); });

@@ -263,8 +263,6 @@ private Q_SLOTS:
         lookup.dialog.CmdNueva->click();
 
         QCOMPARE(lookup.box(0)->currentText(), u"B"_s);
-        QEXPECT_FAIL("", "the load's initial filter does not search when box 0 holds it already",
-                     Continue);
         QCOMPARE(lookup.list->selectedPosition(), 4);
     }
 
@@ -613,7 +611,6 @@ private Q_SLOTS:
         QTest::keyClick(lookup.list, Qt::Key_Return);
 
         QCOMPARE(*lookup.dialog.Valores, (QVariantList{u"A01"_s, u"A04"_s, u"B02"_s}));
-        QEXPECT_FAIL("", "the accept does not hand the quantities back yet", Continue);
         QCOMPARE(*lookup.dialog.Cantidades, (QVariantList{2.5, 0.0, 6.0}));
     }
 
