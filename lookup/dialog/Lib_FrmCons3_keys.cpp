@@ -162,6 +162,19 @@ bool Lib_FrmCons3::eventFilter(QObject *watched, QEvent *event)
         int code = vqts::keys::keyCode(key->key(), key->modifiers());
         int shift = vqts::keys::shiftState(key->modifiers());
         const ListKeyAction action = vqts::keys::listKeyAction(code, shift, UsaCantidades);
+        if (code == vqts::keys::Space && ListView1->checkBoxes()) {
+            // Space ticks the row the person is on. The blank it also types
+            // into the search box selects another row (a blank search finds
+            // the first one), so the tick comes first and the list's own
+            // handling, which would tick the newly selected row, is skipped.
+            vqts::tryStep([&] {
+                const int position = ListView1->selectedPosition();
+                if (position >= 0)
+                    ListView1->setChecked(position, !ListView1->isChecked(position));
+            });
+            ListView1_KeyDown(code, shift);
+            return true;
+        }
         ListView1_KeyDown(code, shift);
         // The list keeps its own handling of every other key (arrows, pages,
         // Space for the check box); Enter has been the accept, and what was

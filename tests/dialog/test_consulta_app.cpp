@@ -82,8 +82,8 @@ void TestConsultaApp::lookup_data()
         << R"({"CampoBusqueda":"","Cantidades":[],"ValorDevuelto":"Ana","Valores":["1","Lima"]})"_ba;
     QTest::newRow("Enter in check-box mode returns the checked rows")
         << QStringList{u"--sql"_s, ordered, u"--checks"_s, u"--devolver"_s, u"CIUDAD"_s}
-        << u"Tab,Space,Return"_s << 0
-        << R"({"CampoBusqueda":"","Cantidades":[],"ValorDevuelto":null,"Valores":["Lima"]})"_ba;
+        << u"Tab,Down,Space,Return"_s << 0
+        << R"({"CampoBusqueda":"","Cantidades":[],"ValorDevuelto":null,"Valores":["Quito"]})"_ba;
     QTest::newRow("Esc cancels")
         << QStringList{u"--sql"_s, ordered, u"--campos"_s, u"CODIGO"_s}
         << u"Tab,Down,Escape"_s << 1

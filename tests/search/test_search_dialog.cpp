@@ -309,6 +309,26 @@ private Q_SLOTS:
         QVERIFY(prompts.calls.isEmpty());
     }
 
+    void spaceTicksTheRowThePersonIsOn()
+    {
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        lookup.dialog.CheckBoxes = true;
+        QVERIFY(lookup.open(Items));
+        lookup.list->setSelectedPosition(3);
+        lookup.list->setFocus();
+        QApplication::processEvents();
+
+        QTest::keyClick(lookup.list, Qt::Key_Space);
+
+        QVERIFY(lookup.list->isChecked(3));
+        QVERIFY(!lookup.list->isChecked(0));
+        // The blank still reaches the search box, whose search selects the first row.
+        QCOMPARE(lookup.box(0)->currentText(), u" "_s);
+        QCOMPARE(focused(), lookup.box(0));
+        QCOMPARE(lookup.list->selectedPosition(), 0);
+    }
+
     void keysTypedInTheListGoToTheSearchBox_data()
     {
         QTest::addColumn<int>("box"); // -1: no box has had the focus
