@@ -4,6 +4,7 @@
 #include "support/steps.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/query/engines.h"
+#include "tests/query/maskrecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +13,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using vqts::MascaraConsulta;
+using vqts::testing::mask;
 using vqts::testing::ScriptedPrompts;
 
-Q_DECLARE_METATYPE(MascaraConsulta)
-
 namespace {
-
-MascaraConsulta mask(const QString &table, const QString &columns, const QString &filter = {})
-{
-    MascaraConsulta m;
-    m.Tabla = table;
-    m.Campos = columns;
-    m.Filtro = filter;
-    return m;
-}
 
 using Masks = QList<MascaraConsulta>;
 

@@ -1,5 +1,6 @@
 #include "lookup/query/mascaras.h"
 #include "support/failure.h"
+#include "tests/query/maskrecord.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,19 +9,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using vqts::MascaraConsulta;
-
-Q_DECLARE_METATYPE(MascaraConsulta)
+using vqts::testing::mask;
 
 namespace {
-
-MascaraConsulta mask(const QString &table, const QString &columns, const QString &filter = {})
-{
-    MascaraConsulta m;
-    m.Tabla = table;
-    m.Campos = columns;
-    m.Filtro = filter;
-    return m;
-}
 
 QByteArray readAll(const QString &path)
 {
