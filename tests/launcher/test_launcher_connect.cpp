@@ -231,4 +231,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestConnect)
-#include "tst_connect.moc"
+#include "test_launcher_connect.moc"

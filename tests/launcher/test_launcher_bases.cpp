@@ -181,4 +181,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestBases)
-#include "tst_bases.moc"
+#include "test_launcher_bases.moc"

@@ -349,4 +349,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestResolution)
-#include "tst_resolution.moc"
+#include "test_launcher_resolution.moc"

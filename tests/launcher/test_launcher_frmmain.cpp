@@ -445,4 +445,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFrmMain)
-#include "tst_frmmain.moc"
+#include "test_launcher_frmmain.moc"
