@@ -9,6 +9,8 @@ namespace vqts {
 // Row limit of composed lookup queries, from the configuration value
 // "TopConsArt" (read twice through Cfg): its leading number rounded half to
 // even, or 1000 when that number is 0 (missing key, failed read, no number).
+// Throws Failure (overflow) beyond the 32-bit range; composition then keeps
+// 1000.
 qint64 rowLimit();
 
 // Query composition, the first step of a lookup: turns the caller's `SQL`

@@ -69,6 +69,16 @@ void throwClosed()
     throw Failure(u"La operación no está permitida si el objeto está cerrado."_s, 3704);
 }
 
+void checkCell(bool open, bool eof, int index, qsizetype fieldCount)
+{
+    if (!open)
+        throwClosed();
+    if (eof)
+        throwNoCurrentRow();
+    if (index < 0 || index >= fieldCount)
+        throw Failure(u"No hay ningún campo en la posición %1."_s.arg(index), errors::ItemNotFound);
+}
+
 void setConnection(const QString &connectionText)
 {
     const QString text = connectionText.trimmed();

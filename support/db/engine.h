@@ -28,6 +28,9 @@ ConnectionPtr openOdbc(const QString &connectionString);
 // row, or after it has been closed.
 [[noreturn]] void throwNoCurrentRow();
 [[noreturn]] void throwClosed();
+// Throws what reading the field at `index` raises: the record set is closed,
+// has no current row, or has no field there.
+void checkCell(bool open, bool eof, int index, qsizetype fieldCount);
 
 // Declared sizes of long text and long binary fields.
 inline constexpr qint64 LongFieldSize = 2147483647;

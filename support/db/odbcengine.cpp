@@ -169,12 +169,7 @@ public:
 
     QVariant value(int index) const override
     {
-        if (!m_statement)
-            throwClosed();
-        if (m_eof)
-            throwNoCurrentRow();
-        if (index < 0 || index >= m_row.size())
-            throw Failure(u"No hay ningún campo en la posición %1."_s.arg(index), errors::ItemNotFound);
+        checkCell(m_statement != SQL_NULL_HSTMT, m_eof, index, m_row.size());
         return m_row.at(index);
     }
 

@@ -163,15 +163,7 @@ private:
         }
     }
 
-    void checkRow(int index) const
-    {
-        if (!m_statement)
-            throwClosed();
-        if (m_eof)
-            throwNoCurrentRow();
-        if (index < 0 || index >= m_names.size())
-            throw Failure(u"No hay ningún campo en la posición %1."_s.arg(index), errors::ItemNotFound);
-    }
+    void checkRow(int index) const { checkCell(m_statement != nullptr, m_eof, index, m_names.size()); }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;
@@ -213,9 +205,11 @@ ConnectionPtr openSqlite(const QString &path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto connection = std::make_shared<SqliteConnection>(db);
+    // The text may be an ODBC connection string without a Driver or DSN key:
+    // its password stays out of the message.
     auto fail = [&] {
-        throw Failure(u"No se puede abrir la base de datos \"%1\": %2"_s.arg(path, sqliteMessage(db)),
-                      errors::Database);
+        const QString message = u"No se puede abrir la base de datos \"%1\": %2"_s.arg(path, sqliteMessage(db));
+        throw Failure(dialect::scrubPasswords(message, path), errors::Database);
     };
     if (rc != SQLITE_OK)
         fail();

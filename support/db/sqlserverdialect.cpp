@@ -32,7 +32,8 @@ const QRegularExpression &unadaptableTopPattern()
 
 const QRegularExpression &passwordAssignmentPattern()
 {
-    static const QRegularExpression re(uR"(\b(pwd|password)(\s*=\s*)(\{[^}]*\}?|[^;]*))"_s,
+    // A braced value may hold ";" and, written twice, "}".
+    static const QRegularExpression re(uR"(\b(pwd|password)(\s*=\s*)(\{(?:[^}]|\}\})*\}?|[^;]*))"_s,
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -73,8 +74,14 @@ QString scrubPasswords(const QString &text, const QString &connectionText)
     auto it = passwordAssignmentPattern().globalMatch(connectionText);
     while (it.hasNext()) {
         QString secret = it.next().captured(3).trimmed();
-        if (secret.startsWith(u'{'))
+        if (secret.startsWith(u'{')) {
             secret = secret.mid(1).chopped(secret.endsWith(u'}') ? 1 : 0);
+            // As written in the text, and as the driver reads it.
+            const QString unescaped = QString(secret).replace(u"}}"_s, u"}"_s);
+            if (unescaped != secret)
+                out.replace(secret, u"****"_s);
+            secret = unescaped;
+        }
         if (!secret.isEmpty())
             out.replace(secret, u"****"_s);
     }

@@ -71,6 +71,9 @@ private Q_SLOTS:
                                              << u"No se puede conectar con la base de datos"_s << u"S3;cr3to"_s;
         QTest::newRow("odbc, missing folder") << u"Driver=SQLite3;Database=%1/falta/x.db;PWD=S3cr3to!"_s
                                               << u"No se puede conectar con la base de datos"_s << u"S3cr3to!"_s;
+        // Without a Driver or DSN key the text is taken for a SQLite file name.
+        QTest::newRow("password without a driver") << u"Server=h;UID=sa;PWD=S3cr3to!"_s
+                                                   << u"No se puede abrir la base de datos"_s << u"S3cr3to!"_s;
     }
     void refuses()
     {
@@ -87,6 +90,15 @@ private Q_SLOTS:
                 QVERIFY2(!failure.description().contains(secret), qPrintable(failure.description()));
         }
         QVERIFY(!hasConnection());
+    }
+
+    void failedOpenKeepsTheConnection()
+    {
+        setConnection(m_path);
+        QVERIFY_THROWS_EXCEPTION(Failure, setConnection(m_dir.filePath(u"no_existe.db"_s)));
+        QVERIFY(hasConnection());
+        RecordSetPtr rs = openQuery(u"t"_s);
+        QCOMPARE(rs->text(0), u"uno"_s);
     }
 
     // An engine message that repeats the password (here: as a table name).

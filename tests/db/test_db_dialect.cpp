@@ -80,6 +80,9 @@ private Q_SLOTS:
         QTest::newRow("value alone") << u"Login failed ('Cl4ve!')"_s << conn << u"Login failed ('****')"_s;
         QTest::newRow("password key, braces")
             << u"Password={a;b} rejected: a;b"_s << u"DSN=x;Password={a;b}"_s << u"Password=**** rejected: ****"_s;
+        QTest::newRow("braces escaped inside braces")
+            << u"bad: DSN=x;PWD={a}}b;c};UID=sa / a}b;c"_s << u"DSN=x;PWD={a}}b;c};UID=sa"_s
+            << u"bad: DSN=x;PWD=****;UID=sa / ****"_s;
         QTest::newRow("any case") << u"pwd = Cl4ve!"_s << u"dsn=x;pWd=Cl4ve!"_s << u"pwd = ****"_s;
         QTest::newRow("no password") << u"Server not found"_s << u"DSN=x"_s << u"Server not found"_s;
     }

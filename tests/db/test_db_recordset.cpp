@@ -291,7 +291,9 @@ private Q_SLOTS:
         QCOMPARE(fieldValue(*rs, u"Codigo"), QVariant(u"A2"_s));
         QCOMPARE(toCurrency(fieldValue(*rs, u"PRECIO")), 302500);
         for (const auto &read : {std::function([&] { rs->requireField(u"Stock"); }),
-                                 std::function([&] { fieldValue(*rs, u"Stock"); })}) {
+                                 std::function([&] { fieldValue(*rs, u"Stock"); }),
+                                 std::function([&] { rs->value(2); }),
+                                 std::function([&] { rs->text(-1); })}) {
             try {
                 read();
                 QFAIL("found a field that does not exist");
