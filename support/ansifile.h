@@ -13,7 +13,7 @@ namespace vqts {
 
 // Decodes Windows-1252 bytes.
 QString decodeAnsi(QByteArrayView bytes);
-// Encodes to Windows-1252; characters outside it become "?".
+// Encodes to Windows-1252; a character outside it becomes a zero byte.
 QByteArray encodeAnsi(QStringView text);
 
 // The whole file decoded, or nullopt when it cannot be opened for reading.

@@ -1,6 +1,7 @@
 #include "support/text.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <cmath>
 
@@ -32,34 +33,29 @@ bool isBlank(QStringView s)
 
 double leadingNumber(QStringView s)
 {
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    auto skipBlanks = [&] {
-        while (i < n && (s[i] == u' ' || s[i] == u'\t'))
-            ++i;
-    };
-    skipBlanks();
-    bool negative = false;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
-        ++i;
-        skipBlanks();
-    }
-    double value = 0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-        value = value * 10 + (s[i].unicode() - u'0');
-        ++i;
-    }
-    if (i < n && s[i] == u'.') {
-        ++i;
-        double scale = 0.1;
-        while (i < n && s[i].unicode() >= u'0' && s[i].unicode() <= u'9') {
-            value += (s[i].unicode() - u'0') * scale;
-            scale /= 10;
-            ++i;
+    // The number's characters are gathered, blanks left out, and converted
+    // once, so that "0.3" reads as the same double as the literal 0.3.
+    QString number;
+    bool signAllowed = true;
+    bool pointSeen = false;
+    for (QChar c : s) {
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (signAllowed && (c == u'+' || c == u'-')) {
+            number += c;
+        } else if (c >= u'0' && c <= u'9') {
+            number += c;
+        } else if (c == u'.' && !pointSeen) {
+            pointSeen = true;
+            number += c;
+        } else {
+            break;
         }
+        signAllowed = false;
     }
-    return negative ? -value : value;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    return ok ? value : 0.0;
 }
 
 qint64 roundHalfEven(double value)

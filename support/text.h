@@ -10,7 +10,7 @@ QString trimBlanks(QStringView s);
 // Empty, or only spaces.
 bool isBlank(QStringView s);
 
-// The number at the start of a text: blanks skipped, an optional sign, digits,
+// The number at the start of a text: blanks ignored, an optional sign, digits,
 // "." and decimals; reading stops at the first other character. A text that
 // does not start with a number reads as 0.
 double leadingNumber(QStringView s);

@@ -47,6 +47,13 @@ private Q_SLOTS:
         QTest::newRow("no number") << u"abc"_s << 0.0;
         QTest::newRow("leading dot") << u".5"_s << 0.5;
         QTest::newRow("zero") << u"0.10.10.10"_s << 0.1;
+        QTest::newRow("blanks inside are ignored") << u" 1 000"_s << 1000.0;
+        QTest::newRow("blank after the sign") << u"- 3"_s << -3.0;
+        QTest::newRow("exact decimals") << u"0.3"_s << 0.3;
+        QTest::newRow("exact decimals 1.15") << u"1.15"_s << 1.15;
+        QTest::newRow("sign alone") << u"-"_s << 0.0;
+        QTest::newRow("point alone") << u"."_s << 0.0;
+        QTest::newRow("second sign stops") << u"3-4"_s << 3.0;
     }
     void leadingNumber()
     {
