@@ -49,9 +49,11 @@ QComboBox *Lib_FrmCons3::searchBox(int Index) const
 void Lib_FrmCons3::Encolumnar()
 {
     try {
+        // The headers go first: a load whose query did not open keeps none of
+        // the previous query's columns.
+        ListView1->clearColumns();
         const vqts::db::RecordSet &rs = vqts::required(RsConsulta);
         const QFontMetrics metrics(font());
-        ListView1->clearColumns();
         for (int i = 0; i < rs.fieldCount(); ++i) {
             const int letters = int(std::clamp<qint64>(rs.definedSize(i), 0, MaxLetters));
             // Boxes made by an earlier load of this dialog are reused.

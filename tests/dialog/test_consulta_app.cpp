@@ -88,6 +88,13 @@ void TestConsultaApp::lookup_data()
         << QStringList{u"--sql"_s, ordered, u"--campos"_s, u"CODIGO"_s}
         << u"Tab,Down,Escape"_s << 1
         << R"({"CampoBusqueda":"","Cantidades":[],"ValorDevuelto":"","Valores":null})"_ba;
+    // Insert adds one to the selected row's quantity and ticks it.
+    QTest::newRow("quantities come back with the checked rows")
+        << QStringList{u"--sql"_s,
+                       u"SELECT CODIGO, NOMBRE, '' AS [**Cantidad**] FROM CLIENTES ORDER BY CODIGO"_s,
+                       u"--checks"_s, u"--cantidades"_s}
+        << u"Tab,Ins,Ins,Down,Down,Ins,Return"_s << 0
+        << R"({"CampoBusqueda":"","Cantidades":[2,1],"ValorDevuelto":null,"Valores":["1","3"]})"_ba;
     QTest::newRow("a table gets its search column")
         << QStringList{u"--tabla"_s, u"clientes"_s, u"--campos"_s, u"CIUDAD"_s}
         << u"Tab,Down,Up,Return"_s << 0

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void sortedAfterLoad_data();
     void sortedAfterLoad();
     void failingQuery();
+    void failingReloadIgnored();
     void abandonedLoadClosesRecordSet();
 };
 
@@ -188,6 +189,34 @@ void TestDialogLoad::failingQuery()
     QVERIFY(prompts.messages().isEmpty());
     QCOMPARE(dialog.ListView1->columnCount(), 0);
     QCOMPARE(dialog.SQLBase, dialog.SQL);
+}
+
+void TestDialogLoad::failingReloadIgnored()
+{
+    FixtureDatabase db(clientesTable());
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    dialog.SQL = u"CLIENTES"_s;
+    dialog.Form_Load();
+    QCOMPARE(dialog.ListView1->columnCount(), 3);
+
+    // A new search the database rejects, its report answered with Ignore: the
+    // columns are built from nothing, so none of the first query's stay.
+    dialog.SQL = u"SELECT * FROM CLIENTES WHERE NO_EXISTE = 1"_s;
+    prompts.errorAnswers = {5};
+    dialog.Form_Load();
+    QCOMPARE(prompts.reportedProcedures(), (QStringList{u"FORM_LOAD"_s, u"Leer"_s}));
+    const auto messages = prompts.callsOf(ScriptedPrompts::Kind::Message);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().title, vqts::appTitle());
+    QCOMPARE(dialog.ListView1->columnCount(), 0);
+    QCOMPARE(dialog.ListView1->rowCount(), 0);
+    QVERIFY(!dialog.RsConsulta);
+
+    // The first query brings them back.
+    dialog.CmdNueva_Click();
+    QCOMPARE(dialog.ListView1->columnCount(), 3);
+    QCOMPARE(dialog.ListView1->rowCount(), 3);
 }
 
 void TestDialogLoad::abandonedLoadClosesRecordSet()
