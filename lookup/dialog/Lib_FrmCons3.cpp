@@ -2,7 +2,7 @@
 // rules, unload and the sideways scroll.
 #include "lookup/dialog/Lib_FrmCons3.h"
 
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 #include "lookup/listview/listview.h"
 #include "support/prompts.h"
 #include "support/steps.h"

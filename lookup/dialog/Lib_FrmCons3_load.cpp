@@ -2,7 +2,7 @@
 // It runs for the first show and again for every new search.
 #include "lookup/dialog/Lib_FrmCons3.h"
 
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 #include "lookup/listview/listview.h"
 #include "lookup/query/cfg.h"
 #include "support/steps.h"

@@ -4,7 +4,7 @@
 
 #include "lookup/dialog/required.h"
 #include "lookup/dialog/stocklevel.h"
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 #include "lookup/listview/listview.h"
 #include "support/prompts.h"
 #include "support/steps.h"

@@ -1,26 +1,15 @@
 #include "lookup/listview/listview.h"
 
 #include "lookup/listview/listrowsmodel.h"
+#include "support/twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include <cmath>
 #include <numeric>
 
 namespace vqts {
-
-namespace {
-
-constexpr int TwipsPerPixel = 15;
-
-int toPixels(int twips)
-{
-    return int(std::lround(double(twips) / TwipsPerPixel));
-}
-
-} // namespace
 
 ListView::ListView(QWidget *parent)
     : QTreeView(parent), m_model(std::make_unique<ListRowsModel>())
@@ -101,14 +90,14 @@ void ListView::setColumnWidth(int column, int widthTwips)
 
 void ListView::applyWidth(int column)
 {
-    header()->resizeSection(column, toPixels(m_widths[column]));
+    header()->resizeSection(column, twips::toPixels(m_widths[column]));
 }
 
 void ListView::sectionResized(int column, int, int newPixels)
 {
     // A width the person dragged replaces the one set; ours stays as set.
-    if (column < int(m_widths.size()) && newPixels != toPixels(m_widths[column]))
-        m_widths[column] = newPixels * TwipsPerPixel;
+    if (column < int(m_widths.size()) && newPixels != twips::toPixels(m_widths[column]))
+        m_widths[column] = newPixels * twips::PerPixel;
 }
 
 // Rows ------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The lookup dialog's window, its resize rules, the sizing after a load, and
 // closing it.
 #include "lookup/dialog/Lib_FrmCons3.h"
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 #include "lookup/listview/listview.h"
 #include "support/steps.h"
 #include "tests/common/scriptedprompts.h"

@@ -1,7 +1,7 @@
 // The lookup dialog's load: settings, query, list, initial filter, reloads and
 // the record set's life.
 #include "lookup/dialog/Lib_FrmCons3.h"
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 #include "lookup/listview/listview.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/dialog/fixture.h"

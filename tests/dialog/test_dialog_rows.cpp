@@ -2,7 +2,7 @@
 // the sideways scroll of the lookup dialog.
 #include "lookup/dialog/Lib_FrmCons3.h"
 #include "lookup/dialog/stocklevel.h"
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 #include "lookup/listview/listrowsmodel.h"
 #include "lookup/listview/listview.h"
 #include "tests/common/scriptedprompts.h"

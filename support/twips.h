@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// Control geometry in twips (15 per pixel), the unit the dialog's layout is
+// Control geometry in twips (15 per pixel), the unit the windows' layouts are
 // written in. A value set through these helpers reads back exactly as set
 // while the control's pixel geometry still matches it; otherwise the pixel
 // geometry is read and converted.

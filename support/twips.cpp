@@ -1,4 +1,4 @@
-#include "lookup/dialog/twips.h"
+#include "support/twips.h"
 
 #include "support/failure.h"
 
