@@ -161,6 +161,25 @@ private Q_SLOTS:
         QCOMPARE(valuesOf(empresa), found ? record : valuesOf(before));
     }
 
+    // The default path is worked out on the first lookup and kept for the run.
+    void defaultPathKeptForTheRun()
+    {
+        vqts::testing::AppFolder first(false);
+        first.writeBases({u"Ventas,DB1,,,PC1/"_s});
+        JQW_Common common(first.registry());
+        EmpresaRemota empresa;
+        QString ruta;
+        QCOMPARE(common.BuscarEmpresa(u"Ventas"_s, empresa, ruta), JQW_Common::Busqueda::Encontrada);
+        QCOMPARE(common.RutaBases, first.basesPath());
+
+        vqts::testing::AppFolder second(false);
+        second.writeBases({u"Ventas,DB2,,,PC2/"_s});
+        ruta = u"   "_s;
+        QCOMPARE(common.BuscarEmpresa(u"Ventas"_s, empresa, ruta), JQW_Common::Busqueda::Encontrada);
+        QCOMPARE(ruta, first.basesPath());
+        QCOMPARE(empresa.RegNombre, u"DB1"_s);
+    }
+
     void buscarEmpresaWithoutFile()
     {
         vqts::testing::AppFolder app(false);

@@ -106,6 +106,28 @@ private Q_SLOTS:
             QCOMPARE(msts.calls.first().server, server);
     }
 
+    // Alt+C, the access key of "&CONECTAR", does what a click does.
+    void accessKey()
+    {
+        AppFolder app(false);
+        ScriptedPrompts prompts;
+        RecordingMsts msts;
+        frmMain w(&msts);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.controls().txtServer->setText(u"10.0.0.5"_s);
+        w.controls().txtUserName->setText(u"ana"_s);
+        w.controls().cboRes->setCurrentText(u"800 x 600"_s);
+        w.controls().txtServer->setFocus();
+        QTest::keyClick(w.controls().txtServer, Qt::Key_C, Qt::AltModifier);
+
+        // The button shows itself pressed for a moment before it clicks.
+        QTRY_COMPARE(msts.calls.size(), 1);
+        QVERIFY(prompts.calls.isEmpty());
+        QCOMPARE(msts.calls.first().server, u"10.0.0.5"_s);
+        QCOMPARE(w.controls().txtServer->text(), u"10.0.0.5"_s); // nothing typed
+    }
+
     void resolution_data()
     {
         QTest::addColumn<QString>("entry");

@@ -250,6 +250,41 @@ private Q_SLOTS:
             QCOMPARE(app.alias(result), u"DBMSSOCN,192.168.0.20,1433"_s);
     }
 
+    // Which entry of its table the authorizer stand-in answers with.
+    void standInTable_data()
+    {
+        QTest::addColumn<QStringList>("table");
+        QTest::addColumn<QString>("pc");
+        QTest::addColumn<QString>("address"); // empty: no answer
+
+        QTest::newRow("PC-BASE over PC over default")
+            << QStringList{u"* = 10.0.0.9"_s, u"PC1 = 10.0.0.1"_s, u"PC1-GESTION = 10.0.0.2"_s}
+            << u"PC1"_s << u"10.0.0.2"_s;
+        QTest::newRow("PC over default") << QStringList{u"* = 10.0.0.9"_s, u"pc1 = 10.0.0.1"_s}
+                                         << u"PC1"_s << u"10.0.0.1"_s;
+        QTest::newRow("default") << QStringList{u"PC1 = 10.0.0.1"_s, u"* = 10.0.0.9"_s} << u"PC7"_s
+                                 << u"10.0.0.9"_s;
+        QTest::newRow("longer PC name wins, listed after")
+            << QStringList{u"PC = 10.0.0.1"_s, u"PC-1 = 10.0.0.2"_s} << u"PC-1"_s << u"10.0.0.2"_s;
+        QTest::newRow("longer PC name wins, listed before")
+            << QStringList{u"PC-1 = 10.0.0.2"_s, u"PC = 10.0.0.1"_s} << u"PC-1"_s << u"10.0.0.2"_s;
+        QTest::newRow("shorter name of a PC with a dash")
+            << QStringList{u"PC-1 = 10.0.0.2"_s, u"PC = 10.0.0.1"_s} << u"PC"_s << u"10.0.0.1"_s;
+        QTest::newRow("no entry") << QStringList{u"OTRA = 10.0.0.1"_s} << u"PC1"_s << u""_s;
+    }
+
+    void standInTable()
+    {
+        QFETCH(QStringList, table);
+        QFETCH(QString, pc);
+        QFETCH(QString, address);
+        AppFolder app;
+        app.writeTable(table);
+        JQW_Common common(app.registry());
+        common.EjecutarAutorizador(u"GESTION"_s, pc);
+        QCOMPARE(common.DireccionRemota, address);
+    }
+
     // A resolution without an answer never shows the address of the one before.
     void noAnswerDoesNotInheritAddress_data()
     {

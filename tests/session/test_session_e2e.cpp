@@ -206,38 +206,38 @@ private Q_SLOTS:
         QVERIFY(!findWindow(shownTitle(m_server->address())));
     }
 
-    void nothingListens()
+    // Sessions that end before any password is asked, and what the person
+    // is told.
+    void endsBeforeThePassword_data()
     {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("program"); // empty: xfreerdp
+        QTest::addColumn<QString>("message");
+
+        const QString closedPort = u"127.0.0.1:%1"_s.arg(freePort());
+        QTest::newRow("nothing listens") << closedPort << QString() << endMessage(147, closedPort);
+        // A name the resolver refuses at once (blanks), without asking any
+        // name server.
+        QTest::newRow("name not resolved") << u"   "_s << QString() << endMessage(140, u"   "_s);
+        QTest::newRow("client program missing")
+            << m_server->address() << u"xfreerdp-no-existe"_s
+            << vqts::sessionEndMessage({ClientEnd::NotStarted, 0, false}, m_server->address());
+    }
+
+    void endsBeforeThePassword()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, program);
+        QFETCH(QString, message);
         ScriptedPrompts prompts;
         Msts msts;
-        setUp(msts, u"127.0.0.1:%1"_s.arg(freePort()));
+        setUp(msts, server);
+        if (!program.isEmpty())
+            msts.ClientProgram = program;
         QSignalSpy ended(&msts, &Msts::ended);
         msts.Connect();
-        QCOMPARE(waitForEnd(ended), endMessage(147, msts.Server));
+        QCOMPARE(waitForEnd(ended), message);
         QVERIFY(prompts.calls.isEmpty());
-    }
-
-    // A name the resolver refuses at once (blanks), without asking any
-    // name server.
-    void nameNotResolved()
-    {
-        ScriptedPrompts prompts;
-        Msts msts;
-        setUp(msts, u"   "_s);
-        QSignalSpy ended(&msts, &Msts::ended);
-        msts.Connect();
-        QCOMPARE(waitForEnd(ended), endMessage(140, u"   "_s));
-    }
-
-    void clientProgramMissing()
-    {
-        ScriptedPrompts prompts;
-        Msts msts;
-        setUp(msts, m_server->address());
-        msts.ClientProgram = u"xfreerdp-no-existe"_s;
-        QSignalSpy ended(&msts, &Msts::ended);
-        msts.Connect();
-        QCOMPARE(waitForEnd(ended), vqts::sessionEndMessage({ClientEnd::NotStarted, 0, false}, msts.Server));
     }
 
     // The server goes away during the session; then it comes back with

@@ -29,7 +29,8 @@ The address comes from the table VQAUTORIZAR.TXT in the application folder,
 one entry a line:
     NAME = ADDRESS [espera=SECONDS]
 NAME is a PC name or PC-BASE, letter case ignored; "*" is the default entry.
-A PC-BASE entry wins over a PC entry, which wins over the default. ADDRESS
+A PC-BASE entry wins over a PC entry, which wins over the default; of two PC
+names that both fit (PC and PC-1 for 2PC-1-BASE), the longer wins. ADDRESS
 may be empty (an empty answer). espera= makes that entry wait before it
 answers. Lines starting with "#" and empty lines are ignored.
 
@@ -58,6 +59,7 @@ void complain(const QString &text)
 std::optional<Entry> lookUp(const QString &table, const QString &key)
 {
     std::optional<Entry> byKey, byPc, byDefault;
+    qsizetype pcLength = -1; // of the PC name that byPc was found under
     for (const QString &raw : vqts::splitLines(table)) {
         const QString line = raw.trimmed();
         const qsizetype equals = line.indexOf(u'=');
@@ -71,12 +73,14 @@ std::optional<Entry> lookUp(const QString &table, const QString &key)
             entry.wait = entry.address.mid(option + 7).toDouble();
             entry.address = entry.address.left(option).trimmed();
         }
-        if (!byKey && vqts::text::equalsIgnoreCase(name, key))
+        if (!byKey && vqts::text::equalsIgnoreCase(name, key)) {
             byKey = entry;
-        else if (!byPc && key.startsWith(name + u'-', Qt::CaseInsensitive))
+        } else if (name.size() > pcLength && key.startsWith(name + u'-', Qt::CaseInsensitive)) {
             byPc = entry;
-        else if (!byDefault && name == u"*"_s)
+            pcLength = name.size();
+        } else if (!byDefault && name == u"*"_s) {
             byDefault = entry;
+        }
     }
     return byKey ? byKey : byPc ? byPc : byDefault;
 }
