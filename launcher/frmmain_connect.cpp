@@ -4,6 +4,7 @@
 #include "launcher/session/msts.h"
 #include "support/prompts.h"
 #include "support/text.h"
+#include "support/twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,11 +13,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace vqts {
-
-namespace {
-// Twips per pixel of the window's design; the screen is measured with it.
-constexpr double ScreenTwipsPerPixel = 15.0;
-} // namespace
 
 qint64 screenPixels(double twips, double twipsPerPixel)
 {
@@ -52,9 +48,9 @@ bool frmMain::Res()
         const double ratio = s->devicePixelRatio();
         const QSize pixels = s->geometry().size();
         f.WidthText = QString::number(
-            screenPixels(pixels.width() * ratio * ScreenTwipsPerPixel, ScreenTwipsPerPixel));
+            screenPixels(pixels.width() * ratio * twips::PerPixel, twips::PerPixel));
         f.HeightText = QString::number(
-            screenPixels(pixels.height() * ratio * ScreenTwipsPerPixel, ScreenTwipsPerPixel));
+            screenPixels(pixels.height() * ratio * twips::PerPixel, twips::PerPixel));
         return true;
     }
     for (const FixedResolution &r : FixedResolutions) {

@@ -5,6 +5,7 @@
 #include "launcher/icons.h"
 #include "launcher/session/msts.h"
 #include "support/prompts.h"
+#include "support/twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,12 +20,11 @@ namespace vqts {
 
 namespace {
 
-constexpr double TwipsPerPixel = 15.0;
-
-QRect twips(int left, int top, int width, int height)
+// A design rectangle, in twips, as pixels.
+QRect inPixels(int left, int top, int width, int height)
 {
-    return QRect(qRound(left / TwipsPerPixel), qRound(top / TwipsPerPixel),
-                 qRound(width / TwipsPerPixel), qRound(height / TwipsPerPixel));
+    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                 twips::toPixels(height));
 }
 
 QFont msSansSerif(double pointSize, bool bold = false)
@@ -102,43 +102,43 @@ void frmMain::buildControls()
     setWindowTitle(u"VQTS - Terminal Server Client"_s);
     setWindowIcon(icons::remoteDesktop());
     setFont(msSansSerif(8.25));
-    setFixedSize(twips(0, 0, 6885, 3270).size());
+    setFixedSize(inPixels(0, 0, 6885, 3270).size());
 
-    c.Frame1 = place<QGroupBox>(this, twips(0, 0, 6855, 2055));
-    c.Label6 = label(c.Frame1, u"Empresas Remotas Registradas"_s, twips(240, 150, 2895, 255));
-    c.CmbEmpresas = textCombo(c.Frame1, twips(3120, 120, 3585, 315));
-    c.Label10 = label(c.Frame1, u"Nombre de la PC Remota"_s, twips(240, 600, 2895, 255));
+    c.Frame1 = place<QGroupBox>(this, inPixels(0, 0, 6855, 2055));
+    c.Label6 = label(c.Frame1, u"Empresas Remotas Registradas"_s, inPixels(240, 150, 2895, 255));
+    c.CmbEmpresas = textCombo(c.Frame1, inPixels(3120, 120, 3585, 315));
+    c.Label10 = label(c.Frame1, u"Nombre de la PC Remota"_s, inPixels(240, 600, 2895, 255));
     c.Label10->setFont(msSansSerif(9.75, true));
-    c.TxtRemota = place<QLineEdit>(c.Frame1, twips(3120, 600, 2775, 330));
+    c.TxtRemota = place<QLineEdit>(c.Frame1, inPixels(3120, 600, 2775, 330));
     c.TxtRemota->setFont(msSansSerif(9.75));
-    c.Label4 = label(c.Frame1, u"Nombre de la Base de Datos"_s, twips(240, 960, 2895, 255));
-    c.TxtRegNombre = place<QLineEdit>(c.Frame1, twips(3120, 960, 2775, 315));
+    c.Label4 = label(c.Frame1, u"Nombre de la Base de Datos"_s, inPixels(240, 960, 2895, 255));
+    c.TxtRegNombre = place<QLineEdit>(c.Frame1, inPixels(3120, 960, 2775, 315));
     c.TxtRegNombre->setToolTip(u"directory to hold the database and log files"_s);
-    c.Image1 = place<QLabel>(c.Frame1, twips(240, 1320, 480, 480));
+    c.Image1 = place<QLabel>(c.Frame1, inPixels(240, 1320, 480, 480));
     c.Image1->setPixmap(icons::remoteDesktop());
     c.Label5 = label(c.Frame1,
                      u"Con el Nombre de la PC Remota y la Base de Datos utilizada, el sistema se "
                      u"encarga de obtener la direccion IP en forma automática, sin importar que "
                      u"esta sea dinámica."_s,
-                     twips(960, 1320, 5655, 615));
+                     inPixels(960, 1320, 5655, 615));
     c.Label5->setWordWrap(true);
     c.lblEstado = label(c.Frame1, QString(), c.Label5->geometry());
     c.lblEstado->setWordWrap(true);
     c.lblEstado->hide();
 
-    c.Frame2 = place<QGroupBox>(this, twips(0, 1920, 5775, 1335));
-    c.Label1 = label(c.Frame2, u"Direccion IP o nombre del Server"_s, twips(120, 240, 2895, 255));
-    c.txtServer = place<QLineEdit>(c.Frame2, twips(3000, 240, 2415, 285));
-    c.Label2 = label(c.Frame2, u"Ingrese el Nombre de Usuario"_s, twips(120, 555, 2895, 255));
-    c.txtUserName = place<QLineEdit>(c.Frame2, twips(3000, 550, 2415, 285));
-    c.Label3 = label(c.Frame2, u"Resolución de Pantalla"_s, twips(120, 885, 2895, 300));
-    c.cboRes = textCombo(c.Frame2, twips(3000, 880, 2415, 315));
+    c.Frame2 = place<QGroupBox>(this, inPixels(0, 1920, 5775, 1335));
+    c.Label1 = label(c.Frame2, u"Direccion IP o nombre del Server"_s, inPixels(120, 240, 2895, 255));
+    c.txtServer = place<QLineEdit>(c.Frame2, inPixels(3000, 240, 2415, 285));
+    c.Label2 = label(c.Frame2, u"Ingrese el Nombre de Usuario"_s, inPixels(120, 555, 2895, 255));
+    c.txtUserName = place<QLineEdit>(c.Frame2, inPixels(3000, 550, 2415, 285));
+    c.Label3 = label(c.Frame2, u"Resolución de Pantalla"_s, inPixels(120, 885, 2895, 300));
+    c.cboRes = textCombo(c.Frame2, inPixels(3000, 880, 2415, 315));
     c.cboRes->addItem(FullScreenEntry.toString());
     for (const FixedResolution &r : FixedResolutions)
         c.cboRes->addItem(r.entry.toString());
     c.cboRes->setCurrentIndex(-1);
 
-    c.cmdGo = place<QToolButton>(this, twips(5760, 2040, 1095, 1215));
+    c.cmdGo = place<QToolButton>(this, inPixels(5760, 2040, 1095, 1215));
     c.cmdGo->setText(u"&CONECTAR"_s);
     c.cmdGo->setIcon(icons::connect());
     c.cmdGo->setIconSize(QSize(32, 32));
