@@ -57,24 +57,19 @@ void throwDatabaseError(const QString &engineMessage)
     throw Failure(engineMessage, errors::Database);
 }
 
-void throwNoCurrentRow()
+void checkRow(bool open, bool eof)
 {
-    throw Failure(u"BOF o EOF es True, o el registro actual se eliminó. La operación solicitada "
-                  u"requiere un registro actual."_s,
-                  3021);
-}
-
-void throwClosed()
-{
-    throw Failure(u"La operación no está permitida si el objeto está cerrado."_s, 3704);
+    if (!open)
+        throw Failure(u"La operación no está permitida si el objeto está cerrado."_s, 3704);
+    if (eof)
+        throw Failure(u"BOF o EOF es True, o el registro actual se eliminó. La operación "
+                      u"solicitada requiere un registro actual."_s,
+                      3021);
 }
 
 void checkCell(bool open, bool eof, int index, qsizetype fieldCount)
 {
-    if (!open)
-        throwClosed();
-    if (eof)
-        throwNoCurrentRow();
+    checkRow(open, eof);
     if (index < 0 || index >= fieldCount)
         throw Failure(u"No hay ningún campo en la posición %1."_s.arg(index), errors::ItemNotFound);
 }

@@ -24,12 +24,11 @@ ConnectionPtr openOdbc(const QString &connectionString);
 
 // An engine error: its description is the engine's own message.
 [[noreturn]] void throwDatabaseError(const QString &engineMessage);
-// What a record set raises when it is read before its first or past its last
-// row, or after it has been closed.
-[[noreturn]] void throwNoCurrentRow();
-[[noreturn]] void throwClosed();
-// Throws what reading the field at `index` raises: the record set is closed,
-// has no current row, or has no field there.
+// Throws what reading or moving a record set raises when it is closed, or
+// has no current row (before its first or past its last row).
+void checkRow(bool open, bool eof);
+// Throws what reading the field at `index` raises: checkRow's failures, or
+// no field there.
 void checkCell(bool open, bool eof, int index, qsizetype fieldCount);
 
 // Declared sizes of long text and long binary fields.

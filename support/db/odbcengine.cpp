@@ -177,10 +177,7 @@ public:
 
     void moveNext() override
     {
-        if (!m_statement)
-            throwClosed();
-        if (m_eof)
-            throwNoCurrentRow();
+        checkRow(m_statement != SQL_NULL_HSTMT, m_eof);
         fetch();
     }
 

@@ -105,7 +105,7 @@ public:
 
     QVariant value(int index) const override
     {
-        checkRow(index);
+        checkCellAt(index);
         switch (sqlite3_column_type(m_statement, index)) {
         case SQLITE_NULL:
             return {};
@@ -124,7 +124,7 @@ public:
 
     QString text(int index) const override
     {
-        checkRow(index);
+        checkCellAt(index);
         // Numbers read as they would through value(): 8.0 is "8".
         if (sqlite3_column_type(m_statement, index) == SQLITE_FLOAT)
             return QString::number(sqlite3_column_double(m_statement, index), 'g', QLocale::FloatingPointShortest);
@@ -134,10 +134,7 @@ public:
 
     void moveNext() override
     {
-        if (!m_statement)
-            throwClosed();
-        if (m_eof)
-            throwNoCurrentRow();
+        checkRow(m_statement != nullptr, m_eof);
         step();
     }
 
@@ -163,7 +160,7 @@ private:
         }
     }
 
-    void checkRow(int index) const { checkCell(m_statement != nullptr, m_eof, index, m_names.size()); }
+    void checkCellAt(int index) const { checkCell(m_statement != nullptr, m_eof, index, m_names.size()); }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;
