@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev sqlite3
-  clang
+  clang libclang-rt-14-dev
   libx11-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox imagemagick
   freerdp2-x11 freerdp2-shadow-x11 winpr-utils

@@ -1,0 +1,1 @@
+vqts_add_fuzzer(fuzz_leadingnumber SOURCES fuzz_leadingnumber.cpp LIBS vqts_support)
