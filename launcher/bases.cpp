@@ -65,16 +65,16 @@ QString basesPathIn(const QString &folder)
     return text::folder(folder) + u"BASES.TXT"_s;
 }
 
-QString TextoTrasBarra(const QString &Texto)
+QString textAfterSlash(const QString &text)
 {
-    const qsizetype slash = Texto.indexOf(u'/');
-    return slash < 0 ? Texto : Texto.mid(slash + 1);
+    const qsizetype slash = text.indexOf(u'/');
+    return slash < 0 ? text : text.mid(slash + 1);
 }
 
-QString textoAntesDeBarra(const QString &Texto)
+QString textBeforeSlash(const QString &text)
 {
-    const qsizetype slash = Texto.indexOf(u'/');
-    return slash < 0 ? Texto : Texto.left(slash);
+    const qsizetype slash = text.indexOf(u'/');
+    return slash < 0 ? text : text.left(slash);
 }
 
 } // namespace vqts

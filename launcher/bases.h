@@ -43,11 +43,11 @@ private:
 // Path of BASES.TXT in `folder`.
 QString basesPathIn(const QString &folder);
 
-// The text after the first "/" of `Texto` (possibly empty), or the whole text
-// when it holds no "/".
-QString TextoTrasBarra(const QString &Texto);
-
-// The text before the first "/" of `Texto`, or the whole text without one.
-QString textoAntesDeBarra(const QString &Texto);
+// The fifth value of a record is the remote PC name, "/", and the address slot.
+// The text after the first "/" (possibly empty), or the whole text when it
+// holds no "/" (the old TextoTrasBarra).
+QString textAfterSlash(const QString &text);
+// The text before the first "/", or the whole text without one.
+QString textBeforeSlash(const QString &text);
 
 } // namespace vqts

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "launcher/addressresolver.h"
 #include "launcher/bases.h"
-#include "launcher/jqwcommon.h"
+#include "launcher/companydirectory.h"
 
 #include <QPointer>
 #include <QString>
@@ -60,7 +61,8 @@ public:
         QLineEdit *TxtRegNombre = nullptr;
         QLabel *Image1 = nullptr;
         QLabel *Label5 = nullptr;
-        // Shown in place of Label5 while the authorizer is awaited.
+        // Shown in place of Label5 while the authorizer is awaited, and
+        // after it when it gave no usable address.
         QLabel *lblEstado = nullptr;
         QGroupBox *Frame2 = nullptr;
         QLabel *Label1 = nullptr;
@@ -92,12 +94,14 @@ public:
     const Controls &controls() const { return c; }
     const Fields &fields() const { return f; }
     Msts &msts() const { return *m_msts; }
-    JQW_Common &common() { return m_common; }
+    CompanyDirectory &companies() { return m_companies; }
+    AddressResolver &resolver() { return m_resolver; }
 
     // Start-up and the company list.
     void Form_Load();
     void CargarBases();
-    // A company chosen in CmbEmpresas.
+    // A company chosen in CmbEmpresas; runs again for the company shown
+    // there when called (the address is resolved afresh).
     void CmbEmpresas_Click();
     // "&CONECTAR": the checks, then Res and Connect.
     void cmdGo_Click();
@@ -109,12 +113,15 @@ public:
 
 private:
     void buildControls();
-    void setBusy(bool busy, const QString &NombrePc = QString());
+    void setBusy(bool busy, const QString &pcName = QString());
     void clearChoice();
+    // The status line in place of Label5; an empty text shows Label5 again.
+    void showStatus(const QString &text);
 
     Controls c;
     Fields f;
-    JQW_Common m_common;
+    CompanyDirectory m_companies;
+    AddressResolver m_resolver;
     std::unique_ptr<Msts> m_ownMsts;
     Msts *m_msts;
     QShortcut *m_cancelShortcut = nullptr;

@@ -17,39 +17,90 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace vqts {
 
+namespace {
+
+// Long names show their beginning, not their end.
+void setTextFromStart(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
+// Why no address was obtained, for the status line; empty when one was.
+QString addressProblemText(AddressProblem problem, const QString &pcName)
+{
+    QString why;
+    switch (problem) {
+    case AddressProblem::None:
+    case AddressProblem::Cancelled: // the user gave up the wait: nothing to tell
+        return QString();
+    case AddressProblem::NotStarted:
+        why = u"no se pudo ejecutar el programa autorizador"_s;
+        break;
+    case AddressProblem::AuthorizerCrashed:
+        why = u"el programa autorizador se interrumpió"_s;
+        break;
+    case AddressProblem::AuthorizerFailed:
+        why = u"el programa autorizador terminó con un error"_s;
+        break;
+    case AddressProblem::NoAnswer:
+        why = u"el programa autorizador no dejó respuesta"_s;
+        break;
+    case AddressProblem::AnswerUnreadable:
+        why = u"no se pudo leer la respuesta del programa autorizador"_s;
+        break;
+    case AddressProblem::AnswerTooLong:
+        why = u"la respuesta del programa autorizador es demasiado larga"_s;
+        break;
+    case AddressProblem::EmptyAnswer:
+        why = u"el programa autorizador respondió en blanco"_s;
+        break;
+    case AddressProblem::NotAnAddress:
+        why = u"el programa autorizador respondió un nombre, no una dirección IP"_s;
+        break;
+    }
+    return u"No se obtuvo la dirección de la PC remota \"%1\": %2. Elija la empresa otra vez "
+           u"para reintentar, o escriba la dirección del servidor."_s
+        .arg(text::trimBlanks(pcName), why);
+}
+
+} // namespace
+
 void frmMain::CmbEmpresas_Click()
 {
-    const QString nombre = text::trimBlanks(c.CmbEmpresas->currentText());
-    if (nombre.isEmpty()) {
+    showStatus(QString());
+    const QString name = text::trimBlanks(c.CmbEmpresas->currentText());
+    if (name.isEmpty()) {
         c.TxtRegNombre->clear();
         c.TxtRemota->clear();
         return;
     }
 
-    QString ruta;
-    switch (m_common.BuscarEmpresa(nombre, f.Reg, ruta)) {
-    case JQW_Common::Busqueda::Encontrada:
-        break;
-    case JQW_Common::Busqueda::NoEncontrada:
+    QString path;
+    const CompanyLookup lookup = m_companies.find(name, f.Reg, path);
+    if (lookup.file != FileStatus::Read) {
+        clearChoice();
+        showMessage(companiesFileProblem(lookup.file, path)
+                    + u"\r\n\r\nNo se cargaron los datos de la empresa \"%1\"."_s.arg(name));
+        return;
+    }
+    if (!lookup.found) {
         clearChoice();
         showMessage(u"La empresa \"%1\" ya no figura en el archivo de empresas registradas:\r\n"
                     u"%2\r\n\r\nElija otra empresa, o cierre y vuelva a abrir el programa para "
-                    u"actualizar la lista."_s.arg(nombre, ruta));
-        return;
-    case JQW_Common::Busqueda::ArchivoNoDisponible:
-        clearChoice();
-        showMessage(u"No se pudo abrir el archivo de empresas registradas:\r\n%1\r\n\r\n"
-                    u"No se cargaron los datos de la empresa \"%2\"."_s.arg(ruta, nombre));
+                    u"actualizar la lista."_s.arg(name, path));
         return;
     }
 
-    c.TxtRemota->setText(textoAntesDeBarra(f.Reg.RegRemota));
-    c.txtUserName->setText(sys::userName());
+    setTextFromStart(c.TxtRemota, textBeforeSlash(f.Reg.RegRemota));
+    setTextFromStart(c.txtUserName, sys::userName());
     if (c.cboRes->currentText().isEmpty())
         c.cboRes->setCurrentText(u"800 x 600"_s);
-    c.TxtRegNombre->setText(f.Reg.RegNombre);
-    m_common.ResolverRemota(f.Reg.RegRemota, f.Reg.RegNombre);
-    c.txtServer->setText(TextoTrasBarra(f.Reg.RegRemota));
+    setTextFromStart(c.TxtRegNombre, f.Reg.RegNombre);
+    const QString pcName = textBeforeSlash(f.Reg.RegRemota);
+    m_resolver.resolve(f.Reg.RegRemota, f.Reg.RegNombre);
+    setTextFromStart(c.txtServer, textAfterSlash(f.Reg.RegRemota));
+    showStatus(addressProblemText(m_resolver.lastProblem(), pcName));
 }
 
 // A choice that found no record leaves nothing of an earlier company behind.
@@ -61,20 +112,26 @@ void frmMain::clearChoice()
     c.txtServer->clear();
 }
 
-void frmMain::setBusy(bool busy, const QString &NombrePc)
+void frmMain::showStatus(const QString &text)
+{
+    c.lblEstado->setText(text);
+    c.lblEstado->setVisible(!text.isEmpty());
+    c.Label5->setVisible(text.isEmpty());
+}
+
+void frmMain::setBusy(bool busy, const QString &pcName)
 {
     if (busy) {
         m_focusBeforeWait = focusWidget();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        c.lblEstado->setText(u"Obteniendo la dirección de la PC remota \"%1\"... "
-                             u"(Esc para cancelar)"_s.arg(text::trimBlanks(NombrePc)));
+        showStatus(u"Obteniendo la dirección de la PC remota \"%1\"... (Esc para cancelar)"_s.arg(
+            text::trimBlanks(pcName)));
     } else {
         QApplication::restoreOverrideCursor();
+        showStatus(QString());
     }
     c.CmbEmpresas->setEnabled(!busy);
     c.cmdGo->setEnabled(!busy);
-    c.Label5->setVisible(!busy);
-    c.lblEstado->setVisible(busy);
     m_cancelShortcut->setEnabled(busy);
     if (!busy && m_focusBeforeWait)
         m_focusBeforeWait->setFocus();

@@ -81,12 +81,12 @@ frmMain::frmMain(Msts *session, QWidget *parent)
 
     connect(c.CmbEmpresas, &QComboBox::activated, this, &frmMain::CmbEmpresas_Click);
     connect(c.cmdGo, &QToolButton::clicked, this, &frmMain::cmdGo_Click);
-    connect(&m_common, &JQW_Common::waitStarted, this,
+    connect(&m_resolver, &AddressResolver::waitStarted, this,
             [this](const QString &pc) { setBusy(true, pc); });
-    connect(&m_common, &JQW_Common::waitEnded, this, [this] { setBusy(false); });
+    connect(&m_resolver, &AddressResolver::waitEnded, this, [this] { setBusy(false); });
     m_cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_cancelShortcut->setEnabled(false);
-    connect(m_cancelShortcut, &QShortcut::activated, &m_common, &JQW_Common::cancelWait);
+    connect(m_cancelShortcut, &QShortcut::activated, &m_resolver, &AddressResolver::cancelWait);
     connect(m_msts, &Msts::ended, this, [](const QString &message) {
         if (!message.isEmpty())
             showMessage(message);

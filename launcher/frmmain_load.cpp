@@ -2,12 +2,10 @@
 #include "launcher/frmmain.h"
 
 #include "launcher/session/msts.h"
-#include "support/ansifile.h"
 #include "support/prompts.h"
 #include "support/system.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,16 +21,20 @@ void frmMain::Form_Load()
 void frmMain::CargarBases()
 {
     c.CmbEmpresas->clear();
-    if (!QFileInfo(f.BasesPath).isFile())
+    // Without the file the list stays empty, silently: every box can still be
+    // filled by hand.
+    const AnsiText contents = readCompaniesFile(f.BasesPath);
+    if (contents.status == FileStatus::Missing)
         return;
-    const std::optional<QString> contents = readAnsiFile(f.BasesPath);
-    if (!contents) {
-        showMessage(u"No se pudo leer el archivo de empresas registradas:\r\n%1"_s.arg(f.BasesPath));
+    if (contents.status != FileStatus::Read) {
+        showMessage(companiesFileProblem(contents.status, f.BasesPath)
+                    + u"\r\n\r\nLa lista de empresas queda vacía; puede escribir los datos del "
+                      u"servidor a mano."_s);
         return;
     }
 
     c.CmbEmpresas->addItem(QString());
-    BasesReader reader(*contents);
+    BasesReader reader(contents.text);
     while (std::optional<EmpresaRemota> record = reader.next()) {
         f.Reg = std::move(*record);
         if (f.Reg.RegRemota.contains(u'/'))

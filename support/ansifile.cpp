@@ -1,19 +1,39 @@
 #include "support/ansifile.h"
 
-#include <QFile>
+#include "support/failure.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace vqts {
 
 namespace {
+
 constexpr const char *Codec = "windows-1252";
+
+// The converter works with 32-bit lengths: a large text goes through it in
+// pieces. Windows-1252 has one byte a character, so a piece can end anywhere.
+constexpr qsizetype DecodeChunk = qsizetype(1) << 20;
+
 } // namespace
 
 QString decodeAnsi(QByteArrayView bytes)
 {
     QStringDecoder decoder(Codec);
-    return decoder(bytes);
+    if (!decoder.isValid())
+        throw Failure(u"No se encontró el conversor de texto Windows-1252."_s);
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype start = 0; start < bytes.size(); start += DecodeChunk) {
+        text.append(decoder(bytes.sliced(start, qMin(DecodeChunk, bytes.size() - start))));
+        if (decoder.hasError())
+            throw Failure(u"No se pudo convertir un texto en Windows-1252."_s);
+    }
+    if (text.size() != bytes.size())
+        throw Failure(u"No se pudo convertir un texto en Windows-1252."_s);
+    return text;
 }
 
 QByteArray encodeAnsi(QStringView text)
@@ -22,12 +42,18 @@ QByteArray encodeAnsi(QStringView text)
     return encoder(text);
 }
 
-std::optional<QString> readAnsiFile(const QString &path)
+AnsiText readAnsiFile(const QString &path, qint64 cap)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return decodeAnsi(file.readAll());
+    FileContents contents = readOrdinaryFile(path, cap);
+    AnsiText result{contents.status, QString()};
+    if (contents.status != FileStatus::Read && contents.status != FileStatus::TooLarge)
+        return result;
+    try {
+        result.text = decodeAnsi(contents.bytes);
+    } catch (const Failure &) {
+        result.status = FileStatus::Unreadable;
+    }
+    return result;
 }
 
 QStringList splitLines(QStringView text)

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace vqts::text {
 
@@ -55,13 +56,25 @@ double leadingNumber(QStringView s)
     }
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
-    return ok ? value : 0.0;
+    // A number too large for a double reads as the infinity of its sign
+    // (whole-number conversions then hold it to their range); one too small
+    // reads as 0, as does a text without a number.
+    return ok || std::isinf(value) ? value : 0.0;
 }
 
 qint64 roundHalfEven(double value)
 {
     // The default floating-point rounding mode is to nearest, ties to even.
-    return static_cast<qint64>(std::nearbyint(value));
+    const double rounded = std::nearbyint(value);
+    if (std::isnan(rounded))
+        return 0;
+    // 2^63 is exact as a double; every double below it fits in 64 bits.
+    constexpr double Limit = 9223372036854775808.0;
+    if (rounded >= Limit)
+        return std::numeric_limits<qint64>::max();
+    if (rounded < -Limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(rounded);
 }
 
 QString folder(const QString &path)

@@ -12,10 +12,13 @@ bool isBlank(QStringView s);
 
 // The number at the start of a text: blanks ignored, an optional sign, digits,
 // "." and decimals; reading stops at the first other character. A text that
-// does not start with a number reads as 0.
+// does not start with a number reads as 0. A number beyond the range of a
+// double reads as an infinity of its sign.
 double leadingNumber(QStringView s);
 
-// Rounds to the nearest whole number, a half going to the even neighbour.
+// Rounds to the nearest whole number, a half going to the even neighbour. A
+// value beyond the 64-bit range gives the nearest end of the range (infinities
+// too); not-a-number gives 0.
 qint64 roundHalfEven(double value);
 
 // Text services.
@@ -25,7 +28,8 @@ QString folder(const QString &path);
 QString removeCharacters(QStringView s, QStringView chars);
 // `s` with every `from` replaced by `to`.
 QString replaceCharacters(const QString &s, QStringView from, QStringView to);
-// A decimal text as a whole number (its leading number, rounded half to even).
+// A decimal text as a whole number (its leading number, rounded half to even,
+// held to the 64-bit range as roundHalfEven does).
 qint64 textToNumber(QStringView s);
 
 // Case-insensitive comparisons used by the shared modules and the lookup.

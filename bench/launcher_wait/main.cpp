@@ -2,7 +2,7 @@
 // fraction of the wait. The stand-in VQAUTORIZAR.EXE beside this program is
 // told to wait before it answers. For comparison, the same wait done as a
 // loop that polls the process and runs pending events without pause.
-#include "launcher/jqwcommon.h"
+#include "launcher/addressresolver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,10 +69,10 @@ int main(int argc, char *argv[])
     qputenv("VQAUTORIZAR_ESPERA", QByteArray::number(WaitSeconds));
     const QString program = app.applicationDirPath() + u"/VQAUTORIZAR.EXE"_s;
 
-    vqts::JQW_Common common;
+    vqts::AddressResolver resolver;
     const Figures eventDriven =
-        measure([&] { common.EjecutarAutorizador(u"GESTION"_s, u"PC1"_s); });
-    if (common.DireccionRemota != u"192.168.0.20"_s) {
+        measure([&] { resolver.runAuthorizer(u"GESTION"_s, u"PC1"_s); });
+    if (resolver.lastAddress() != u"192.168.0.20"_s) {
         std::fprintf(stderr, "the authorizer gave no answer (is %s built?)\n", qPrintable(program));
         return 1;
     }

@@ -1,6 +1,6 @@
 #include "tests/launcher/appfolder.h"
 
-#include "launcher/jqwcommon.h"
+#include "launcher/addressresolver.h"
 #include "support/ansifile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The companies file: its value syntax, the lookup by name and the "/" split.
 #include "launcher/bases.h"
-#include "launcher/jqwcommon.h"
+#include "launcher/companydirectory.h"
 #include "support/ansifile.h"
 #include "tests/launcher/appfolder.h"
 
@@ -9,7 +9,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using vqts::EmpresaRemota;
-using vqts::JQW_Common;
+using vqts::CompanyDirectory;
+using vqts::FileStatus;
 
 namespace {
 
@@ -98,8 +99,8 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        QCOMPARE(vqts::textoAntesDeBarra(texto), before);
-        QCOMPARE(vqts::TextoTrasBarra(texto), after);
+        QCOMPARE(vqts::textBeforeSlash(texto), before);
+        QCOMPARE(vqts::textAfterSlash(texto), after);
     }
 
     void basesPath_data()
@@ -150,14 +151,15 @@ private Q_SLOTS:
 
         vqts::testing::AppFolder app(false);
         app.writeBases(lines);
-        JQW_Common common(app.registry());
+        CompanyDirectory companies;
         const EmpresaRemota before{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
         EmpresaRemota empresa = before;
         QString ruta;
-        const JQW_Common::Busqueda result = common.BuscarEmpresa(nombre, empresa, ruta);
+        const vqts::CompanyLookup result = companies.find(nombre, empresa, ruta);
 
         QCOMPARE(ruta, app.basesPath());
-        QCOMPARE(result, found ? JQW_Common::Busqueda::Encontrada : JQW_Common::Busqueda::NoEncontrada);
+        QCOMPARE(result.file, FileStatus::Read);
+        QCOMPARE(result.found, found);
         QCOMPARE(valuesOf(empresa), found ? record : valuesOf(before));
     }
 
@@ -166,16 +168,16 @@ private Q_SLOTS:
     {
         vqts::testing::AppFolder first(false);
         first.writeBases({u"Ventas,DB1,,,PC1/"_s});
-        JQW_Common common(first.registry());
+        CompanyDirectory companies;
         EmpresaRemota empresa;
         QString ruta;
-        QCOMPARE(common.BuscarEmpresa(u"Ventas"_s, empresa, ruta), JQW_Common::Busqueda::Encontrada);
-        QCOMPARE(common.RutaBases, first.basesPath());
+        QVERIFY(companies.find(u"Ventas"_s, empresa, ruta).found);
+        QCOMPARE(companies.defaultPath(), first.basesPath());
 
         vqts::testing::AppFolder second(false);
         second.writeBases({u"Ventas,DB2,,,PC2/"_s});
         ruta = u"   "_s;
-        QCOMPARE(common.BuscarEmpresa(u"Ventas"_s, empresa, ruta), JQW_Common::Busqueda::Encontrada);
+        QVERIFY(companies.find(u"Ventas"_s, empresa, ruta).found);
         QCOMPARE(ruta, first.basesPath());
         QCOMPARE(empresa.RegNombre, u"DB1"_s);
     }
@@ -183,18 +185,19 @@ private Q_SLOTS:
     void buscarEmpresaWithoutFile()
     {
         vqts::testing::AppFolder app(false);
-        JQW_Common common(app.registry());
+        CompanyDirectory companies;
         EmpresaRemota empresa{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
         QString ruta;
-        QCOMPARE(common.BuscarEmpresa(u"Ventas"_s, empresa, ruta),
-                 JQW_Common::Busqueda::ArchivoNoDisponible);
+        const vqts::CompanyLookup missing = companies.find(u"Ventas"_s, empresa, ruta);
+        QCOMPARE(missing.file, FileStatus::Missing);
+        QVERIFY(!missing.found);
         QCOMPARE(empresa.RegRemota, u"5"_s);
 
         // A path given by the caller is used as it is.
         app.writeBases({u"Ventas,DB1,,,PC1/"_s});
         QVERIFY(QFile::rename(app.basesPath(), app.path() + u"/OTRAS.TXT"_s));
         ruta = app.path() + u"/OTRAS.TXT"_s;
-        QCOMPARE(common.BuscarEmpresa(u"Ventas"_s, empresa, ruta), JQW_Common::Busqueda::Encontrada);
+        QVERIFY(companies.find(u"Ventas"_s, empresa, ruta).found);
         QCOMPARE(empresa.RegNombre, u"DB1"_s);
     }
 };

@@ -380,7 +380,7 @@ private Q_SLOTS:
         } counter(&seen.paints);
         c.lblEstado->installEventFilter(&counter);
 
-        connect(&w.common(), &vqts::JQW_Common::waitStarted, this, [&] {
+        connect(&w.resolver(), &vqts::AddressResolver::waitStarted, this, [&] {
             QTimer::singleShot(300, this, [&] {
                 seen.listEnabled = c.CmbEmpresas->isEnabled();
                 seen.goEnabled = c.cmdGo->isEnabled();

@@ -1,6 +1,8 @@
 // The address resolution: the authorizer's argument and wait, the answer file,
 // the temporary folder and the database alias.
-#include "launcher/jqwcommon.h"
+#include "launcher/addressresolver.h"
+#include "launcher/bases.h"
+#include "support/filereader.h"
 #include "support/system.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/launcher/appfolder.h"
@@ -13,7 +15,8 @@
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
-using vqts::JQW_Common;
+using vqts::AddressResolver;
+using vqts::AddressProblem;
 using vqts::testing::AppFolder;
 using vqts::testing::ScriptedPrompts;
 
@@ -55,8 +58,8 @@ private Q_SLOTS:
 
         const QString pc = u" PC 1; touch pwned & echo \"x\" | cat "_s;
         const QString db = u"$(touch pwned) 'db' `touch pwned`"_s;
-        JQW_Common common(app.registry());
-        common.EjecutarAutorizador(db, pc);
+        AddressResolver common(app.registry());
+        common.runAuthorizer(db, pc);
 
         QFile args(app.tempPath() + u"/args.txt"_s);
         QVERIFY(args.open(QIODevice::ReadOnly));
@@ -121,16 +124,16 @@ private Q_SLOTS:
         QFETCH(QString, texto);
         QFETCH(QString, separador);
         QFETCH(QString, result);
-        QCOMPARE(vqts::TextoHasta(texto, separador), result);
+        QCOMPARE(vqts::textUpTo(texto, separador), result);
     }
 
     void existeArchivo()
     {
         AppFolder app(false);
         app.writeBases({u"x"_s});
-        QVERIFY(vqts::ExisteArchivo(app.basesPath()));
-        QVERIFY(!vqts::ExisteArchivo(app.path() + u"/NADA.TXT"_s));
-        QVERIFY(!vqts::ExisteArchivo(app.path()));
+        QVERIFY(vqts::canOpenForReading(app.basesPath()));
+        QVERIFY(!vqts::canOpenForReading(app.path() + u"/NADA.TXT"_s));
+        QVERIFY(!vqts::canOpenForReading(app.path()));
     }
 
     void leerRespuesta_data()
@@ -179,9 +182,9 @@ private Q_SLOTS:
         AppFolder app(false);
         if (!answer.isNull())
             app.writeAnswer(u" PC1"_s, u"GESTION"_s, answer);
-        JQW_Common common(app.registry());
+        AddressResolver common(app.registry());
         QString value = before;
-        common.LeerRespuesta(value, u" PC1"_s, u"GESTION"_s);
+        common.readAnswer(value, u" PC1"_s, u"GESTION"_s);
 
         QCOMPARE(value, direccion);
         if (aliasName.isNull())
@@ -213,8 +216,8 @@ private Q_SLOTS:
         const QString key = vqts::AliasKey.toString();
         if (!stored.isNull())
             store.writeValue(store.rootKey(), key, u"10.0.0.5"_s, stored, store.valueType());
-        JQW_Common common(app.registry());
-        common.RegistrarAlias(u"10.0.0.5"_s);
+        AddressResolver common(app.registry());
+        common.registerAlias(u"10.0.0.5"_s);
         QCOMPARE(app.alias(u"10.0.0.5"_s), written ? u"DBMSSOCN,10.0.0.5,1433"_s : stored);
     }
 
@@ -236,15 +239,15 @@ private Q_SLOTS:
         AppFolder app;
         app.writeTable({u"PC1 = 192.168.0.20"_s, u"HOST = servidor.local"_s});
         ScriptedPrompts prompts;
-        JQW_Common common(app.registry());
+        AddressResolver common(app.registry());
         QString value = regRemota;
-        const QString result = common.ResolverRemota(value, u"GESTION"_s);
+        const QString result = common.resolve(value, u"GESTION"_s);
 
         QCOMPARE(value, rewritten);
-        QCOMPARE(result, vqts::TextoTrasBarra(rewritten));
+        QCOMPARE(result, vqts::textAfterSlash(rewritten));
         QVERIFY(prompts.calls.isEmpty());
         const bool ran = QFile::exists(app.tempPath() + u"/VQ_"_s
-                                       + vqts::textoAntesDeBarra(regRemota) + u"-GESTION.tmp"_s);
+                                       + vqts::textBeforeSlash(regRemota) + u"-GESTION.tmp"_s);
         QCOMPARE(ran, regRemota.contains(u'/'));
         if (result == u"192.168.0.20"_s)
             QCOMPARE(app.alias(result), u"DBMSSOCN,192.168.0.20,1433"_s);
@@ -280,9 +283,9 @@ private Q_SLOTS:
         QFETCH(QString, address);
         AppFolder app;
         app.writeTable(table);
-        JQW_Common common(app.registry());
-        common.EjecutarAutorizador(u"GESTION"_s, pc);
-        QCOMPARE(common.DireccionRemota, address);
+        AddressResolver common(app.registry());
+        common.runAuthorizer(u"GESTION"_s, pc);
+        QCOMPARE(common.lastAddress(), address);
     }
 
     // A resolution without an answer never shows the address of the one before.
@@ -298,16 +301,16 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         AppFolder app;
         app.writeTable({u"* = 192.168.0.20"_s});
-        JQW_Common common(app.registry());
+        AddressResolver common(app.registry());
         QString first = u"PC1/"_s;
-        common.ResolverRemota(first, u"GESTION"_s);
+        common.resolve(first, u"GESTION"_s);
         QCOMPARE(first, u"PC1/192.168.0.20"_s);
 
         qputenv("VQAUTORIZAR_MODO", mode.toLatin1());
         QString second = u"PC2/"_s;
-        common.ResolverRemota(second, u"GESTION"_s);
+        common.resolve(second, u"GESTION"_s);
         QCOMPARE(second, u"PC2/"_s);
-        QCOMPARE(common.DireccionRemota, QString());
+        QCOMPARE(common.lastAddress(), QString());
     }
 
     void authorizerMissing()
@@ -316,9 +319,9 @@ private Q_SLOTS:
         // An answer left by an earlier run is not taken for this one's.
         app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
         ScriptedPrompts prompts;
-        JQW_Common common(app.registry());
+        AddressResolver common(app.registry());
         QString value = u"PC1/"_s;
-        common.ResolverRemota(value, u"GESTION"_s);
+        common.resolve(value, u"GESTION"_s);
 
         QCOMPARE(value, u"PC1/"_s);
         QCOMPARE(prompts.messages().size(), 1);
@@ -334,9 +337,9 @@ private Q_SLOTS:
         AppFolder app;
         app.writeTable({u"* = 192.168.0.20"_s});
         qputenv("VQAUTORIZAR_ESPERA", "1");
-        JQW_Common common(app.registry());
-        QSignalSpy started(&common, &JQW_Common::waitStarted);
-        QSignalSpy ended(&common, &JQW_Common::waitEnded);
+        AddressResolver common(app.registry());
+        QSignalSpy started(&common, &AddressResolver::waitStarted);
+        QSignalSpy ended(&common, &AddressResolver::waitEnded);
         int ticks = 0;
         bool waitingSeen = false;
         QTimer timer;
@@ -348,7 +351,7 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        common.EjecutarAutorizador(u"GESTION"_s, u"PC1"_s);
+        common.runAuthorizer(u"GESTION"_s, u"PC1"_s);
 
         QVERIFY(clock.elapsed() >= 900);
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
@@ -357,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(started.first().first().toString(), u"PC1"_s);
         QCOMPARE(ended.size(), 1);
         QVERIFY(!common.waiting());
-        QCOMPARE(common.DireccionRemota, u"192.168.0.20"_s);
+        QCOMPARE(common.lastAddress(), u"192.168.0.20"_s);
     }
 
     // Giving up the wait ends the authorizer and counts as no answer.
@@ -367,14 +370,14 @@ private Q_SLOTS:
         app.writeTable({u"* = 192.168.0.20"_s});
         app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
         qputenv("VQAUTORIZAR_ESPERA", "60");
-        JQW_Common common(app.registry());
-        connect(&common, &JQW_Common::waitStarted, this,
-                [&] { QTimer::singleShot(200, &common, &JQW_Common::cancelWait); });
+        AddressResolver common(app.registry());
+        connect(&common, &AddressResolver::waitStarted, this,
+                [&] { QTimer::singleShot(200, &common, &AddressResolver::cancelWait); });
 
         QElapsedTimer clock;
         clock.start();
         QString value = u"PC1/"_s;
-        common.ResolverRemota(value, u"GESTION"_s);
+        common.resolve(value, u"GESTION"_s);
 
         QVERIFY(clock.elapsed() < 10000);
         QCOMPARE(value, u"PC1/"_s);

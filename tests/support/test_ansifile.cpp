@@ -40,12 +40,48 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"x.txt"_s);
-        QVERIFY(!vqts::readAnsiFile(path).has_value());
+        QCOMPARE(vqts::readAnsiFile(path, 1024).status, vqts::FileStatus::Missing);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Se\xf1or\r\n");
         file.close();
-        QCOMPARE(vqts::readAnsiFile(path).value(), u"Señor\r\n"_s);
+        const vqts::AnsiText read = vqts::readAnsiFile(path, 1024);
+        QCOMPARE(read.status, vqts::FileStatus::Read);
+        QCOMPARE(read.text, u"Señor\r\n"_s);
+    }
+
+    // Every byte decodes to one character, the undefined ones to the control
+    // character of the same number.
+    void decodesEveryByte()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QString text = vqts::decodeAnsi(all);
+        QCOMPARE(text.size(), 256);
+        for (int b : {0x00, 0x41, 0x7f, 0xa0, 0xff})
+            QCOMPARE(text[b].unicode(), char16_t(b));
+        for (int b : {0x81, 0x8d, 0x8f, 0x90, 0x9d})
+            QCOMPARE(text[b].unicode(), char16_t(b));
+        QCOMPARE(text[0x80], QChar(0x20ac)); // €
+        QCOMPARE(text[0x9f], QChar(0x0178)); // Ÿ
+        QCOMPARE(vqts::encodeAnsi(text.sliced(0x80, 1)), QByteArray("\x80"));
+    }
+
+    // Large texts decode whole (the converter is fed in pieces): the length and
+    // the characters at the seams are right.
+    void decodesLargeTexts()
+    {
+        const qsizetype size = (qsizetype(3) << 20) + 7;
+        QByteArray bytes(size, 'a');
+        for (qsizetype i = 0; i < size; i += 4093)
+            bytes[i] = '\xf1';
+        const QString text = vqts::decodeAnsi(bytes);
+        QCOMPARE(text.size(), size);
+        for (qsizetype i : {qsizetype(0), qsizetype(1) << 20, (qsizetype(1) << 20) - 1,
+                            (qsizetype(2) << 20) + 1, size - 1})
+            QCOMPARE(text[i], bytes[i] == '\xf1' ? QChar(0xf1) : QChar(u'a'));
+        QCOMPARE(text.count(QChar(0xf1)), bytes.count('\xf1'));
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace vqts::text;
 
@@ -54,6 +56,10 @@ private Q_SLOTS:
         QTest::newRow("sign alone") << u"-"_s << 0.0;
         QTest::newRow("point alone") << u"."_s << 0.0;
         QTest::newRow("second sign stops") << u"3-4"_s << 3.0;
+        QTest::newRow("beyond a double") << QString(400, u'9') << qInf();
+        QTest::newRow("beyond a double, negative") << QString(u"-"_s + QString(400, u'9')) << -qInf();
+        QTest::newRow("below a double's precision")
+            << QString(u"0."_s + QString(400, u'0') + u'1') << 0.0;
     }
     void leadingNumber()
     {
@@ -78,6 +84,39 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(qint64, rounded);
         QCOMPARE(roundHalfEven(value), rounded);
+    }
+
+    // Beyond the 64-bit range a number holds at the nearest end of it.
+    void wholeNumbersHoldToTheRange_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<qint64>("number");
+        constexpr qint64 Max = std::numeric_limits<qint64>::max();
+        constexpr qint64 Min = std::numeric_limits<qint64>::min();
+        QTest::newRow("2^63") << u"9223372036854775808"_s << Max;
+        QTest::newRow("twenty digits") << u"99999999999999999999"_s << Max;
+        QTest::newRow("-2^63 fits") << u"-9223372036854775808"_s << Min;
+        QTest::newRow("below -2^63") << u"-99999999999999999999"_s << Min;
+        QTest::newRow("largest double below 2^63")
+            << u"9223372036854774784"_s << qint64(9223372036854774784);
+        QTest::newRow("beyond a double") << QString(u'9' + QString(400, u'9')) << Max;
+        QTest::newRow("beyond a double, negative") << QString(u"-9"_s + QString(400, u'9')) << Min;
+    }
+    void wholeNumbersHoldToTheRange()
+    {
+        QFETCH(QString, input);
+        QFETCH(qint64, number);
+        QCOMPARE(textToNumber(input), number);
+    }
+
+    void roundsSpecialValues()
+    {
+        QCOMPARE(roundHalfEven(std::numeric_limits<double>::infinity()),
+                 std::numeric_limits<qint64>::max());
+        QCOMPARE(roundHalfEven(-std::numeric_limits<double>::infinity()),
+                 std::numeric_limits<qint64>::min());
+        QCOMPARE(roundHalfEven(std::numeric_limits<double>::quiet_NaN()), qint64(0));
+        QCOMPARE(roundHalfEven(1e300), std::numeric_limits<qint64>::max());
     }
 
     void textServices()

@@ -1,12 +1,12 @@
 // VQAUTORIZAR.EXE: a stand-in for the authorizing program that tells the
 // launcher a remote PC's current address. See --help.
-#include "launcher/jqwcommon.h"
+#include "launcher/addressresolver.h"
 #include "support/ansifile.h"
 #include "support/system.h"
 #include "support/text.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cstdio>
@@ -43,6 +43,9 @@ Environment, for tests:
 Exit status: 0 answered (or told to write nothing), 1 told to fail or no
 entry for the PC, 2 bad arguments or unreadable table.
 )";
+
+// The table is a few lines; anything larger is not one.
+constexpr qint64 TableCap = 64 * 1024;
 
 struct Entry
 {
@@ -104,12 +107,14 @@ int main(int argc, char *argv[])
     QString tablePath = qEnvironmentVariable("VQAUTORIZAR_TABLA");
     if (tablePath.isEmpty())
         tablePath = vqts::text::folder(vqts::sys::applicationFolder()) + u"VQAUTORIZAR.TXT"_s;
-    const std::optional<QString> table = vqts::readAnsiFile(tablePath);
-    if (!table) {
-        complain(u"no se puede leer la tabla %1"_s.arg(tablePath));
+    const vqts::AnsiText table = vqts::readAnsiFile(tablePath, TableCap);
+    if (table.status != vqts::FileStatus::Read) {
+        complain(u"no se puede leer la tabla %1 (debe ser un archivo de texto de hasta %2 KB)"_s
+                     .arg(tablePath)
+                     .arg(TableCap / 1024));
         return 2;
     }
-    const std::optional<Entry> entry = lookUp(*table, key);
+    const std::optional<Entry> entry = lookUp(table.text, key);
 
     const double wait = qEnvironmentVariableIsSet("VQAUTORIZAR_ESPERA")
                             ? qEnvironmentVariable("VQAUTORIZAR_ESPERA").toDouble()
@@ -127,10 +132,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Written aside and renamed into place: whatever stood at the path (a
+    // FIFO, a link) is replaced, never written through.
     const QString answerPath = vqts::temporaryFolder() + u"VQ_"_s + key + u".tmp"_s;
-    QFile answer(answerPath);
-    if (!answer.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || answer.write(vqts::encodeAnsi(QString(entry->address + u"\r\n"_s))) < 0 || !answer.flush()) {
+    QSaveFile answer(answerPath);
+    if (!answer.open(QIODevice::WriteOnly)
+        || answer.write(vqts::encodeAnsi(QString(entry->address + u"\r\n"_s))) < 0 || !answer.commit()) {
         complain(u"no se puede escribir %1"_s.arg(answerPath));
         return 1;
     }

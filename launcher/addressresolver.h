@@ -1,0 +1,133 @@
+#pragma once
+
+#include "support/registry.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace vqts {
+
+// The address resolution of a remote PC: the authorizing program is run for
+// the PC and the database, its answer file is read, and a usable address is
+// registered as a database client alias.
+//
+// Where the old system's JQW_Common module had these, they are now:
+//   ResolverRemota       AddressResolver::resolve
+//   EjecutarAutorizador  AddressResolver::runAuthorizer
+//   LeerRespuesta        AddressResolver::readAnswer (file: readAnswerFile)
+//   RegistrarAlias       AddressResolver::registerAlias
+//   DireccionRemota      AddressResolver::lastAddress()
+//   TextoHasta           textUpTo
+//   ExisteArchivo        canOpenForReading (support/filereader.h)
+// The company lookup (BuscarEmpresa, RutaBases) is CompanyDirectory.
+
+// Key under which the database client aliases are kept.
+inline constexpr QStringView AliasKey{u"software\\Microsoft\\MSSQLServer\\Client\\ConnectTo"};
+
+// Of an answer file only its first line matters, an address: at most this
+// much of the file is read, and a first line that does not end within it is
+// no answer.
+inline constexpr qint64 AnswerFileCap = 4096;
+
+// Why a resolution gave no usable address.
+enum class AddressProblem {
+    None,              // an address was obtained
+    NotStarted,        // the authorizing program could not be started
+    Cancelled,         // the wait was given up
+    AuthorizerCrashed, // the program ended abnormally (a signal, a crash)
+    AuthorizerFailed,  // the program ended with an error status
+    NoAnswer,          // no answer file was left
+    AnswerUnreadable,  // the answer path is not an ordinary file, or cannot be read
+    AnswerTooLong,     // the first line does not end within AnswerFileCap
+    EmptyAnswer,       // the first line is blank, or the file is empty
+    NotAnAddress,      // the answer is a host name, or starts with 0
+};
+
+// The one argument the authorizing program receives: "2", the PC name and
+// the database name, both trimmed, joined by "-".
+QString authorizerArgument(const QString &pcName, const QString &database);
+
+// The folder for the authorizer's answer files, ending in the separator: the
+// environment variable "temp" (any letter case) trimmed, or, when that is
+// empty, the application folder trimmed.
+QString temporaryFolder();
+
+// The answer file of a PC and a database, names exactly as in the record.
+QString answerFilePath(const QString &pcName, const QString &database);
+
+// The first line of an answer file, or why there is none to take: NoAnswer,
+// AnswerUnreadable, AnswerTooLong, or None with `line` set. An empty file
+// gives None without a line.
+struct AnswerFile
+{
+    AddressProblem problem = AddressProblem::None;
+    std::optional<QString> line;
+};
+AnswerFile readAnswerFile(const QString &path);
+
+// The characters of `text` before the first one equal to `separator`
+// (letter case ignored), trimmed.
+QString textUpTo(const QString &text, const QString &separator);
+
+// An address is usable when its first dot-separated part starts with a number
+// greater than zero: a host name, or 0.x.x.x, is not.
+bool isUsableAddress(const QString &address);
+
+class AddressResolver : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AddressResolver(Registry registry = Registry(), QObject *parent = nullptr);
+    ~AddressResolver() override;
+
+    // Resolves the address of the PC named in `remote` (before its "/"),
+    // rewrites `remote` as PC + "/" + address and returns the address. A
+    // `remote` without "/" is returned unchanged and nothing is run.
+    QString resolve(QString &remote, const QString &database);
+
+    // Runs the authorizing program for the PC and the database and waits for
+    // it while the window's events run; lastAddress() then holds the answer
+    // (empty when there is none) and lastProblem() why there is none.
+    void runAuthorizer(const QString &database, const QString &pcName);
+
+    // Puts the first line of the answer file into `address`; a usable address
+    // is registered as a database alias, any other is emptied. Without an
+    // answer line `address` keeps its value. Failures are ignored step by step.
+    void readAnswer(QString &address, const QString &pcName, const QString &database);
+
+    // Writes the alias of `address` unless the same data is already there.
+    void registerAlias(const QString &address);
+
+    // The address last read from an answer file.
+    const QString &lastAddress() const { return m_lastAddress; }
+    // Why the last resolution gave no usable address; None when it gave one.
+    AddressProblem lastProblem() const { return m_lastProblem; }
+
+    bool waiting() const { return m_wait != nullptr; }
+    // The authorizing program being awaited (innermost wait), 0 when none.
+    qint64 authorizerProcessId() const;
+    // Gives up the current wait: the authorizer is ended and its answer is
+    // not read.
+    void cancelWait();
+
+Q_SIGNALS:
+    // The wait for the authorizer of `pcName` begins / is over.
+    void waitStarted(const QString &pcName);
+    void waitEnded();
+
+private:
+    enum class Outcome { Answered, Crashed, Failed, Cancelled, NotStarted };
+    Outcome start(const QString &program, const QString &argument, const QString &pcName);
+
+    struct Wait;
+
+    Registry m_registry;
+    QString m_lastAddress;
+    AddressProblem m_lastProblem = AddressProblem::None;
+    Wait *m_wait = nullptr; // the innermost wait in progress
+};
+
+} // namespace vqts
