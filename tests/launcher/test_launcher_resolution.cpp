@@ -10,15 +10,36 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using vqts::AddressResolver;
 using vqts::AddressProblem;
 using vqts::testing::AppFolder;
 using vqts::testing::ScriptedPrompts;
+
+Q_DECLARE_METATYPE(vqts::AddressProblem)
+
+namespace {
+
+// Running, as opposed to gone or a zombie waiting to be reaped.
+bool running(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+} // namespace
 
 class TestResolution : public QObject
 {
@@ -329,6 +350,153 @@ private Q_SLOTS:
         QVERIFY(prompts.messages().first().contains(app.path() + u"/VQAUTORIZAR.EXE"_s));
         QCOMPARE(prompts.calls.first().title, u"VQTS"_s);
         QVERIFY(!common.waiting());
+    }
+
+    // Whatever stands at the answer path, the launcher neither blocks nor
+    // reads without end, and takes only a whole first line.
+    void hostileAnswerFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("direccion");
+        QTest::addColumn<AddressProblem>("problem");
+
+        QTest::newRow("FIFO") << u"FIFO"_s << u""_s << AddressProblem::AnswerUnreadable;
+        QTest::newRow("link to /dev/zero") << u"link to /dev/zero"_s << u""_s
+                                           << AddressProblem::AnswerUnreadable;
+        QTest::newRow("folder") << u"folder"_s << u""_s << AddressProblem::AnswerUnreadable;
+        QTest::newRow("first line beyond the cap") << u"long line"_s << u""_s
+                                                   << AddressProblem::AnswerTooLong;
+        QTest::newRow("large file, short first line") << u"large file"_s << u"10.0.0.1"_s
+                                                      << AddressProblem::None;
+        QTest::newRow("link to an answer") << u"link"_s << u"10.0.0.1"_s << AddressProblem::None;
+    }
+
+    void hostileAnswerFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, direccion);
+        QFETCH(AddressProblem, problem);
+
+        AppFolder app;
+        const QString path = app.tempPath() + u"/VQ_PC1-GESTION.tmp"_s;
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == u"FIFO"_s) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == u"link to /dev/zero"_s) {
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        } else if (kind == u"folder"_s) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == u"long line"_s) {
+            app.writeAnswer(u"PC1"_s, u"GESTION"_s,
+                            "10.0.0.1" + QByteArray(vqts::AnswerFileCap, ' ') + "\r\n");
+        } else if (kind == u"large file"_s) {
+            app.writeAnswer(u"PC1"_s, u"GESTION"_s,
+                            "10.0.0.1\r\n" + QByteArray(10 * vqts::AnswerFileCap, 'x'));
+        } else {
+            app.writeAnswer(u"OTRA"_s, u"GESTION"_s, "10.0.0.1\r\n");
+            QVERIFY(QFile::link(app.tempPath() + u"/VQ_OTRA-GESTION.tmp"_s, path));
+        }
+
+        AddressResolver common(app.registry());
+        QString value;
+        common.readAnswer(value, u"PC1"_s, u"GESTION"_s);
+        QCOMPARE(value, direccion);
+        QCOMPARE(common.lastProblem(), problem);
+        QCOMPARE(app.alias(u"10.0.0.1"_s), direccion.isEmpty() ? QString() : u"DBMSSOCN,10.0.0.1,1433"_s);
+    }
+
+    // Why a resolution gave no address. An answer left by an earlier run is
+    // there in each case; it is not taken when the program failed.
+    void problems_data()
+    {
+        QTest::addColumn<QStringList>("table");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<AddressProblem>("problem");
+
+        const QStringList address{u"* = 192.168.0.20"_s};
+        QTest::newRow("answered") << address << QString() << AddressProblem::None;
+        QTest::newRow("ends with an error") << address << u"falla"_s
+                                            << AddressProblem::AuthorizerFailed;
+        QTest::newRow("killed by a signal") << address << u"interrumpido"_s
+                                            << AddressProblem::AuthorizerCrashed;
+        QTest::newRow("empty answer") << QStringList{u"* ="_s} << QString()
+                                      << AddressProblem::EmptyAnswer;
+        QTest::newRow("host name") << QStringList{u"* = servidor.local"_s} << QString()
+                                   << AddressProblem::NotAnAddress;
+        QTest::newRow("starts with 0") << QStringList{u"* = 0.10.10.10"_s} << QString()
+                                       << AddressProblem::NotAnAddress;
+    }
+
+    void problems()
+    {
+        QFETCH(QStringList, table);
+        QFETCH(QString, mode);
+        QFETCH(AddressProblem, problem);
+
+        AppFolder app;
+        app.writeTable(table);
+        // The answer of an earlier run.
+        app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
+        if (!mode.isNull())
+            qputenv("VQAUTORIZAR_MODO", mode.toLatin1());
+        ScriptedPrompts prompts;
+        AddressResolver common(app.registry());
+        QString value = u"PC1/"_s;
+        const QString address = common.resolve(value, u"GESTION"_s);
+
+        QCOMPARE(common.lastProblem(), problem);
+        QCOMPARE(address, problem == AddressProblem::None ? u"192.168.0.20"_s : QString());
+        QCOMPARE(app.alias(u"10.9.9.9"_s), QString());
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    void noAnswerFile()
+    {
+        AppFolder app;
+        app.writeTable({u"* = 192.168.0.20"_s});
+        qputenv("VQAUTORIZAR_MODO", "sin-respuesta");
+        AddressResolver common(app.registry());
+        QString value = u"PC1/"_s;
+        QCOMPARE(common.resolve(value, u"GESTION"_s), QString());
+        QCOMPARE(common.lastProblem(), AddressProblem::NoAnswer);
+    }
+
+    void authorizerMissingIsAProblem()
+    {
+        AppFolder app(false);
+        ScriptedPrompts prompts;
+        AddressResolver common(app.registry());
+        common.runAuthorizer(u"GESTION"_s, u"PC1"_s);
+        QCOMPARE(common.lastProblem(), AddressProblem::NotStarted);
+    }
+
+    // The authorizer does not outlive the launcher, however the launcher ends.
+    void authorizerEndsWithTheLauncher_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void authorizerEndsWithTheLauncher()
+    {
+        QFETCH(int, signal);
+        AppFolder app;
+        app.writeTable({u"* = 192.168.0.20"_s});
+        qputenv("VQAUTORIZAR_ESPERA", "60");
+        QProcess launcher;
+        launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        launcher.start(QStringLiteral(VQTS_RESOLVER_HELPER), {});
+        QVERIFY(launcher.waitForStarted());
+        QVERIFY(launcher.waitForReadyRead(20000));
+        const qint64 authorizer = launcher.readLine().trimmed().toLongLong();
+        QVERIFY(authorizer > 0);
+        QVERIFY(running(authorizer));
+
+        ::kill(pid_t(launcher.processId()), signal);
+        QVERIFY(launcher.waitForFinished(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(authorizer), 20000);
     }
 
     // The wait runs other events, and tells when it starts and ends.

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -39,6 +40,7 @@ Environment, for tests:
     VQAUTORIZAR_ESPERA=SECONDS    wait before answering (decimals allowed)
     VQAUTORIZAR_MODO=sin-respuesta  end without writing an answer file
     VQAUTORIZAR_MODO=falla          end with status 1 without writing anything
+    VQAUTORIZAR_MODO=interrumpido   end killed by a signal without writing anything
 
 Exit status: 0 answered (or told to write nothing), 1 told to fail or no
 entry for the PC, 2 bad arguments or unreadable table.
@@ -125,6 +127,8 @@ int main(int argc, char *argv[])
     const QString mode = qEnvironmentVariable("VQAUTORIZAR_MODO");
     if (mode == u"falla"_s)
         return 1;
+    if (mode == u"interrumpido"_s)
+        ::raise(SIGKILL);
     if (mode == u"sin-respuesta"_s)
         return 0;
     if (!entry) {
