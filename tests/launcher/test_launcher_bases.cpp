@@ -4,13 +4,18 @@
 #include "support/ansifile.h"
 #include "tests/launcher/appfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using vqts::EmpresaRemota;
 using vqts::CompanyDirectory;
 using vqts::FileStatus;
+
+Q_DECLARE_METATYPE(vqts::FileStatus)
 
 namespace {
 
@@ -180,6 +185,59 @@ private Q_SLOTS:
         QVERIFY(companies.find(u"Ventas"_s, empresa, ruta).found);
         QCOMPARE(ruta, first.basesPath());
         QCOMPARE(empresa.RegNombre, u"DB1"_s);
+    }
+
+    // A companies file of the wrong kind, or too large, is refused at once:
+    // the lookup neither blocks nor reads without end.
+    void hostileCompaniesFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<FileStatus>("status");
+        QTest::addColumn<QString>("message"); // start of the words for the user
+        QTest::newRow("FIFO") << u"FIFO"_s << FileStatus::NotOrdinary
+                              << u"El archivo de empresas registradas no es un archivo de texto común"_s;
+        QTest::newRow("link to /dev/zero") << u"link to /dev/zero"_s << FileStatus::NotOrdinary
+                                           << u"El archivo de empresas registradas no es"_s;
+        QTest::newRow("folder") << u"folder"_s << FileStatus::NotOrdinary
+                                << u"El archivo de empresas registradas no es"_s;
+        QTest::newRow("over the cap") << u"large"_s << FileStatus::TooLarge
+                                      << u"El archivo de empresas registradas es demasiado grande"_s;
+        QTest::newRow("at the cap") << u"at the cap"_s << FileStatus::Read << QString();
+    }
+
+    void hostileCompaniesFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(FileStatus, status);
+        QFETCH(QString, message);
+        vqts::testing::AppFolder app(false);
+        const QString path = app.basesPath();
+        if (kind == u"FIFO"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"link to /dev/zero"_s) {
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        } else if (kind == u"folder"_s) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            // The company is in the first line; the rest fills the file up.
+            const QByteArray first("Ventas,DB1,,,PC1/\r\n");
+            const qint64 size = vqts::CompaniesFileCap + (kind == u"large"_s ? 1 : 0);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(first + QByteArray(size - first.size(), ' '));
+        }
+
+        CompanyDirectory companies;
+        EmpresaRemota empresa{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+        QString ruta;
+        const vqts::CompanyLookup lookup = companies.find(u"Ventas"_s, empresa, ruta);
+        QCOMPARE(lookup.file, status);
+        QCOMPARE(lookup.found, status == FileStatus::Read);
+        QCOMPARE(empresa.RegNombre, status == FileStatus::Read ? u"DB1"_s : u"2"_s);
+
+        const QString problem = vqts::companiesFileProblem(status, path);
+        QVERIFY2(problem.startsWith(message), qPrintable(problem));
+        QCOMPARE(problem.contains(path), !message.isEmpty());
     }
 
     void buscarEmpresaWithoutFile()

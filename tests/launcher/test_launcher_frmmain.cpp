@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 using vqts::frmMain;
 using vqts::testing::AppFolder;
@@ -290,6 +292,110 @@ private Q_SLOTS:
         QVERIFY(prompts.calls.isEmpty());
     }
 
+    // A companies file of the wrong kind or too large gives an empty list
+    // and says so, at once.
+    void loadRefusesHostileFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FIFO") << u"FIFO"_s
+                              << u"El archivo de empresas registradas no es un archivo de texto común"_s;
+        QTest::newRow("link to /dev/zero") << u"link to /dev/zero"_s
+                                           << u"El archivo de empresas registradas no es"_s;
+        QTest::newRow("too large") << u"too large"_s
+                                   << u"El archivo de empresas registradas es demasiado grande"_s;
+    }
+
+    void loadRefusesHostileFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        AppFolder app;
+        if (kind == u"FIFO"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(app.basesPath()).constData(), 0600), 0);
+        } else if (kind == u"link to /dev/zero"_s) {
+            QVERIFY(QFile::link(u"/dev/zero"_s, app.basesPath()));
+        } else {
+            QFile file(app.basesPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Ventas,DB1,,,PC1/\r\n" + QByteArray(vqts::CompaniesFileCap, ' '));
+        }
+        ScriptedPrompts prompts;
+        frmMain w;
+        QCOMPARE(w.controls().CmbEmpresas->count(), 0);
+        QCOMPARE(prompts.messages().size(), 1);
+        QVERIFY2(prompts.messages().first().startsWith(message), qPrintable(prompts.messages().first()));
+        QVERIFY(prompts.messages().first().contains(app.basesPath()));
+    }
+
+    // When the authorizer gives no usable address, the status line says why,
+    // without a message box; the server box stays empty. The next choice that
+    // resolves clears it.
+    void noAddressIsTold_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("pc");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("host name") << u"Nube"_s << QString() << u"HOST"_s
+                                   << u"respondió un nombre, no una dirección IP"_s;
+        QTest::newRow("empty answer") << u"Vacia"_s << QString() << u"VACIA"_s
+                                      << u"respondió en blanco"_s;
+        QTest::newRow("error") << u"Ventas"_s << u"falla"_s << u"PC1"_s << u"terminó con un error"_s;
+        QTest::newRow("crash") << u"Ventas"_s << u"interrumpido"_s << u"PC1"_s << u"se interrumpió"_s;
+        QTest::newRow("no answer") << u"Ventas"_s << u"sin-respuesta"_s << u"PC1"_s
+                                   << u"no dejó respuesta"_s;
+    }
+
+    void noAddressIsTold()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, mode);
+        QFETCH(QString, pc);
+        QFETCH(QString, why);
+        AppFolder app;
+        app.writeBases(QStringList(Bases) << u"Vacia,VACIA,,,VACIA/"_s);
+        app.writeTable(QStringList(Table) << u"VACIA ="_s);
+        ScriptedPrompts prompts;
+        frmMain w;
+        const frmMain::Controls &c = w.controls();
+        if (!mode.isNull())
+            qputenv("VQAUTORIZAR_MODO", mode.toLatin1());
+        choose(w, entry);
+
+        QVERIFY(!c.lblEstado->isHidden());
+        QVERIFY(c.Label5->isHidden());
+        const QString status = c.lblEstado->text();
+        QVERIFY2(status.startsWith(u"No se obtuvo la dirección de la PC remota \""_s + pc + u'"'),
+                 qPrintable(status));
+        QVERIFY2(status.contains(why), qPrintable(status));
+        QCOMPARE(c.txtServer->text(), QString());
+        QVERIFY(prompts.calls.isEmpty());
+
+        qunsetenv("VQAUTORIZAR_MODO");
+        choose(w, u"Panadería Muñoz, S.L."_s);
+        QCOMPARE(c.txtServer->text(), u"10.0.0.3"_s);
+        QVERIFY(c.lblEstado->isHidden());
+        QVERIFY(!c.Label5->isHidden());
+    }
+
+    // Long names in the boxes show their beginning.
+    void longNamesShowTheirStart()
+    {
+        AppFolder app;
+        const QString database = u"GESTION_"_s + QString(80, u'X');
+        const QString pc = u"PC-"_s + QString(80, u'Y');
+        app.writeBases({u"Larga,"_s + database + u",,,"_s + pc + u"/"_s});
+        app.writeTable({u"* = 192.168.100.200:3389"_s});
+        frmMain w;
+        const frmMain::Controls &c = w.controls();
+        choose(w, u"Larga"_s);
+        QCOMPARE(c.TxtRegNombre->text(), database);
+        QCOMPARE(c.TxtRemota->text(), pc);
+        for (const QLineEdit *box : {c.TxtRemota, c.TxtRegNombre, c.txtServer, c.txtUserName})
+            QCOMPARE(box->cursorPosition(), 0);
+    }
+
     void emptyChoice()
     {
         AppFolder app;
@@ -310,15 +416,18 @@ private Q_SLOTS:
     // previous choice and runs no authorizer.
     void companyNoLongerInFile_data()
     {
-        QTest::addColumn<bool>("fileRemoved");
+        QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("name gone") << false << u"La empresa \"Nube\" ya no figura"_s;
-        QTest::newRow("file gone") << true << u"No se pudo abrir el archivo de empresas registradas"_s;
+        QTest::newRow("name gone") << u"name gone"_s << u"La empresa \"Nube\" ya no figura"_s;
+        QTest::newRow("file gone") << u"file gone"_s
+                                   << u"No se pudo abrir el archivo de empresas registradas"_s;
+        QTest::newRow("file now a FIFO")
+            << u"FIFO"_s << u"El archivo de empresas registradas no es un archivo de texto común"_s;
     }
 
     void companyNoLongerInFile()
     {
-        QFETCH(bool, fileRemoved);
+        QFETCH(QString, change);
         QFETCH(QString, message);
         AppFolder app;
         app.writeBases(Bases);
@@ -329,10 +438,13 @@ private Q_SLOTS:
         choose(w, u"Ventas"_s);
         QCOMPARE(c.txtServer->text(), u"192.168.0.20"_s);
 
-        if (fileRemoved)
-            QVERIFY(QFile::remove(app.basesPath()));
-        else
+        if (change == u"name gone"_s) {
             app.writeBases({u"Ventas,GESTION,,,PC1/"_s});
+        } else {
+            QVERIFY(QFile::remove(app.basesPath()));
+            if (change == u"FIFO"_s)
+                QCOMPARE(::mkfifo(QFile::encodeName(app.basesPath()).constData(), 0600), 0);
+        }
         choose(w, u"Nube"_s);
 
         QCOMPARE(prompts.messages().size(), 1);
