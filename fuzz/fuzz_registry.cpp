@@ -4,9 +4,11 @@
 #include "support/registry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -25,8 +27,13 @@ QList<QString> texts(QByteArrayView bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir home;
-    static const QByteArray set = (qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit()), QByteArray());
+    // Every write is synced to disk: a folder in memory, where there is one,
+    // keeps the runs quick.
+    static const std::unique_ptr<QTemporaryDir> home =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vqts-fuzz-XXXXXX"))
+            : std::make_unique<QTemporaryDir>();
+    static const QByteArray set = (qputenv("XDG_CONFIG_HOME", home->path().toLocal8Bit()), QByteArray());
     (void)set;
 
     const QList<QString> parts = texts(QByteArrayView(data, qsizetype(size)));
@@ -44,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (values.isEmpty())
         return 0;
 
-    QFile::remove(home.filePath(QStringLiteral("vqts/registry.ini")));
+    QFile::remove(home->filePath(QStringLiteral("vqts/registry.ini")));
     vqts::Registry store;
     store.createKey(store.rootKey(), Key);
     for (const auto &[name, value] : values)
