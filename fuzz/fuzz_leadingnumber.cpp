@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -42,8 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString s = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const double value = vqts::text::leadingNumber(s);
     const double expected = model(s);
-    // Beyond the range of a double the rule may read 0 or infinity.
-    fuzzCheck(value == expected || (std::isinf(expected) && (value == 0 || value == expected)));
-    vqts::text::textToNumber(s); // no undefined behaviour for any value
+    // Beyond the range of a double both read the infinity of the sign.
+    fuzzCheck(value == expected);
+
+    // The whole number holds to the 64-bit range, with no undefined behaviour.
+    const qint64 number = vqts::text::textToNumber(s);
+    if (value >= 9223372036854775808.0)
+        fuzzCheck(number == std::numeric_limits<qint64>::max());
+    else if (value < -9223372036854775808.0)
+        fuzzCheck(number == std::numeric_limits<qint64>::min());
+    else
+        fuzzCheck(std::fabs(double(number) - value) <= 0.5);
     return 0;
 }
