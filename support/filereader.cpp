@@ -68,6 +68,10 @@ FileStatus openOrdinary(const QString &path, int &fd)
         ::close(opened);
         return FileStatus::NotOrdinary;
     }
+    // Reads from an ordinary file block no more than the disk does.
+    const int flags = ::fcntl(opened, F_GETFL);
+    if (flags != -1)
+        ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
     fd = opened;
     return FileStatus::Read;
 }
