@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(vqts::basesPathIn(folder), path);
     }
 
-    void buscarEmpresa_data()
+    void find_data()
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("nombre");
@@ -147,7 +147,7 @@ private Q_SLOTS:
             << QStringList();
     }
 
-    void buscarEmpresa()
+    void find()
     {
         QFETCH(QStringList, lines);
         QFETCH(QString, nombre);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(problem.contains(path), !message.isEmpty());
     }
 
-    void buscarEmpresaWithoutFile()
+    void findWithoutFile()
     {
         vqts::testing::AppFolder app(false);
         CompanyDirectory companies;

@@ -79,8 +79,8 @@ private Q_SLOTS:
 
         const QString pc = u" PC 1; touch pwned & echo \"x\" | cat "_s;
         const QString db = u"$(touch pwned) 'db' `touch pwned`"_s;
-        AddressResolver common(app.registry());
-        common.runAuthorizer(db, pc);
+        AddressResolver resolver(app.registry());
+        resolver.runAuthorizer(db, pc);
 
         QFile args(app.tempPath() + u"/args.txt"_s);
         QVERIFY(args.open(QIODevice::ReadOnly));
@@ -128,7 +128,7 @@ private Q_SLOTS:
                  app.tempPath() + u"/VQ_ PC1 -GESTION .tmp"_s);
     }
 
-    void textoHasta_data()
+    void textUpTo_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("separador");
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << u""_s << u"."_s << u""_s;
     }
 
-    void textoHasta()
+    void textUpTo()
     {
         QFETCH(QString, texto);
         QFETCH(QString, separador);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(vqts::textUpTo(texto, separador), result);
     }
 
-    void existeArchivo()
+    void canOpenForReading()
     {
         AppFolder app(false);
         app.writeBases({u"x"_s});
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!vqts::canOpenForReading(app.path()));
     }
 
-    void leerRespuesta_data()
+    void readAnswer_data()
     {
         QTest::addColumn<QByteArray>("answer"); // null: no answer file
         QTest::addColumn<QString>("before");
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QTest::newRow("nothing at all") << QByteArray() << u""_s << u""_s << QString() << QString();
     }
 
-    void leerRespuesta()
+    void readAnswer()
     {
         QFETCH(QByteArray, answer);
         QFETCH(QString, before);
@@ -203,9 +203,9 @@ private Q_SLOTS:
         AppFolder app(false);
         if (!answer.isNull())
             app.writeAnswer(u" PC1"_s, u"GESTION"_s, answer);
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString value = before;
-        common.readAnswer(value, u" PC1"_s, u"GESTION"_s);
+        resolver.readAnswer(value, u" PC1"_s, u"GESTION"_s);
 
         QCOMPARE(value, direccion);
         if (aliasName.isNull())
@@ -214,7 +214,7 @@ private Q_SLOTS:
             QCOMPARE(app.alias(aliasName), aliasData);
     }
 
-    void registrarAlias_data()
+    void registerAlias_data()
     {
         QTest::addColumn<QString>("stored"); // null: no value yet
         QTest::addColumn<bool>("written");
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::newRow("other port") << u"DBMSSOCN,10.0.0.5,1500"_s << true;
     }
 
-    void registrarAlias()
+    void registerAlias()
     {
         QFETCH(QString, stored);
         QFETCH(bool, written);
@@ -237,12 +237,12 @@ private Q_SLOTS:
         const QString key = vqts::AliasKey.toString();
         if (!stored.isNull())
             store.writeValue(store.rootKey(), key, u"10.0.0.5"_s, stored, store.valueType());
-        AddressResolver common(app.registry());
-        common.registerAlias(u"10.0.0.5"_s);
+        AddressResolver resolver(app.registry());
+        resolver.registerAlias(u"10.0.0.5"_s);
         QCOMPARE(app.alias(u"10.0.0.5"_s), written ? u"DBMSSOCN,10.0.0.5,1433"_s : stored);
     }
 
-    void resolverRemota_data()
+    void resolve_data()
     {
         QTest::addColumn<QString>("regRemota");
         QTest::addColumn<QString>("rewritten");
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QTest::newRow("no slash: nothing run") << u"PC1"_s << u"PC1"_s;
     }
 
-    void resolverRemota()
+    void resolve()
     {
         QFETCH(QString, regRemota);
         QFETCH(QString, rewritten);
@@ -260,9 +260,9 @@ private Q_SLOTS:
         AppFolder app;
         app.writeTable({u"PC1 = 192.168.0.20"_s, u"HOST = servidor.local"_s});
         ScriptedPrompts prompts;
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString value = regRemota;
-        const QString result = common.resolve(value, u"GESTION"_s);
+        const QString result = resolver.resolve(value, u"GESTION"_s);
 
         QCOMPARE(value, rewritten);
         QCOMPARE(result, vqts::textAfterSlash(rewritten));
@@ -304,9 +304,9 @@ private Q_SLOTS:
         QFETCH(QString, address);
         AppFolder app;
         app.writeTable(table);
-        AddressResolver common(app.registry());
-        common.runAuthorizer(u"GESTION"_s, pc);
-        QCOMPARE(common.lastAddress(), address);
+        AddressResolver resolver(app.registry());
+        resolver.runAuthorizer(u"GESTION"_s, pc);
+        QCOMPARE(resolver.lastAddress(), address);
     }
 
     // A resolution without an answer never shows the address of the one before.
@@ -322,16 +322,16 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         AppFolder app;
         app.writeTable({u"* = 192.168.0.20"_s});
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString first = u"PC1/"_s;
-        common.resolve(first, u"GESTION"_s);
+        resolver.resolve(first, u"GESTION"_s);
         QCOMPARE(first, u"PC1/192.168.0.20"_s);
 
         qputenv("VQAUTORIZAR_MODO", mode.toLatin1());
         QString second = u"PC2/"_s;
-        common.resolve(second, u"GESTION"_s);
+        resolver.resolve(second, u"GESTION"_s);
         QCOMPARE(second, u"PC2/"_s);
-        QCOMPARE(common.lastAddress(), QString());
+        QCOMPARE(resolver.lastAddress(), QString());
     }
 
     void authorizerMissing()
@@ -340,16 +340,16 @@ private Q_SLOTS:
         // An answer left by an earlier run is not taken for this one's.
         app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
         ScriptedPrompts prompts;
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString value = u"PC1/"_s;
-        common.resolve(value, u"GESTION"_s);
+        resolver.resolve(value, u"GESTION"_s);
 
         QCOMPARE(value, u"PC1/"_s);
         QCOMPARE(prompts.messages().size(), 1);
         QVERIFY(prompts.messages().first().startsWith(u"No se pudo ejecutar el programa autorizador"_s));
         QVERIFY(prompts.messages().first().contains(app.path() + u"/VQAUTORIZAR.EXE"_s));
         QCOMPARE(prompts.calls.first().title, u"VQTS"_s);
-        QVERIFY(!common.waiting());
+        QVERIFY(!resolver.waiting());
     }
 
     // Whatever stands at the answer path, the launcher neither blocks nor
@@ -397,11 +397,11 @@ private Q_SLOTS:
             QVERIFY(QFile::link(app.tempPath() + u"/VQ_OTRA-GESTION.tmp"_s, path));
         }
 
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString value;
-        common.readAnswer(value, u"PC1"_s, u"GESTION"_s);
+        resolver.readAnswer(value, u"PC1"_s, u"GESTION"_s);
         QCOMPARE(value, direccion);
-        QCOMPARE(common.lastProblem(), problem);
+        QCOMPARE(resolver.lastProblem(), problem);
         QCOMPARE(app.alias(u"10.0.0.1"_s), direccion.isEmpty() ? QString() : u"DBMSSOCN,10.0.0.1,1433"_s);
     }
 
@@ -440,11 +440,11 @@ private Q_SLOTS:
         if (!mode.isNull())
             qputenv("VQAUTORIZAR_MODO", mode.toLatin1());
         ScriptedPrompts prompts;
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString value = u"PC1/"_s;
-        const QString address = common.resolve(value, u"GESTION"_s);
+        const QString address = resolver.resolve(value, u"GESTION"_s);
 
-        QCOMPARE(common.lastProblem(), problem);
+        QCOMPARE(resolver.lastProblem(), problem);
         QCOMPARE(address, problem == AddressProblem::None ? u"192.168.0.20"_s : QString());
         QCOMPARE(app.alias(u"10.9.9.9"_s), QString());
         QVERIFY(prompts.calls.isEmpty());
@@ -455,19 +455,19 @@ private Q_SLOTS:
         AppFolder app;
         app.writeTable({u"* = 192.168.0.20"_s});
         qputenv("VQAUTORIZAR_MODO", "sin-respuesta");
-        AddressResolver common(app.registry());
+        AddressResolver resolver(app.registry());
         QString value = u"PC1/"_s;
-        QCOMPARE(common.resolve(value, u"GESTION"_s), QString());
-        QCOMPARE(common.lastProblem(), AddressProblem::NoAnswer);
+        QCOMPARE(resolver.resolve(value, u"GESTION"_s), QString());
+        QCOMPARE(resolver.lastProblem(), AddressProblem::NoAnswer);
     }
 
     void authorizerMissingIsAProblem()
     {
         AppFolder app(false);
         ScriptedPrompts prompts;
-        AddressResolver common(app.registry());
-        common.runAuthorizer(u"GESTION"_s, u"PC1"_s);
-        QCOMPARE(common.lastProblem(), AddressProblem::NotStarted);
+        AddressResolver resolver(app.registry());
+        resolver.runAuthorizer(u"GESTION"_s, u"PC1"_s);
+        QCOMPARE(resolver.lastProblem(), AddressProblem::NotStarted);
     }
 
     // The authorizer does not outlive the launcher, however the launcher ends.
@@ -505,21 +505,21 @@ private Q_SLOTS:
         AppFolder app;
         app.writeTable({u"* = 192.168.0.20"_s});
         qputenv("VQAUTORIZAR_ESPERA", "1");
-        AddressResolver common(app.registry());
-        QSignalSpy started(&common, &AddressResolver::waitStarted);
-        QSignalSpy ended(&common, &AddressResolver::waitEnded);
+        AddressResolver resolver(app.registry());
+        QSignalSpy started(&resolver, &AddressResolver::waitStarted);
+        QSignalSpy ended(&resolver, &AddressResolver::waitEnded);
         int ticks = 0;
         bool waitingSeen = false;
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&] {
             ++ticks;
-            waitingSeen = waitingSeen || common.waiting();
+            waitingSeen = waitingSeen || resolver.waiting();
         });
         timer.start(50);
 
         QElapsedTimer clock;
         clock.start();
-        common.runAuthorizer(u"GESTION"_s, u"PC1"_s);
+        resolver.runAuthorizer(u"GESTION"_s, u"PC1"_s);
 
         QVERIFY(clock.elapsed() >= 900);
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
@@ -527,8 +527,8 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().first().toString(), u"PC1"_s);
         QCOMPARE(ended.size(), 1);
-        QVERIFY(!common.waiting());
-        QCOMPARE(common.lastAddress(), u"192.168.0.20"_s);
+        QVERIFY(!resolver.waiting());
+        QCOMPARE(resolver.lastAddress(), u"192.168.0.20"_s);
     }
 
     // Giving up the wait ends the authorizer and counts as no answer.
@@ -538,18 +538,18 @@ private Q_SLOTS:
         app.writeTable({u"* = 192.168.0.20"_s});
         app.writeAnswer(u"PC1"_s, u"GESTION"_s, "10.9.9.9\r\n");
         qputenv("VQAUTORIZAR_ESPERA", "60");
-        AddressResolver common(app.registry());
-        connect(&common, &AddressResolver::waitStarted, this,
-                [&] { QTimer::singleShot(200, &common, &AddressResolver::cancelWait); });
+        AddressResolver resolver(app.registry());
+        connect(&resolver, &AddressResolver::waitStarted, this,
+                [&] { QTimer::singleShot(200, &resolver, &AddressResolver::cancelWait); });
 
         QElapsedTimer clock;
         clock.start();
         QString value = u"PC1/"_s;
-        common.resolve(value, u"GESTION"_s);
+        resolver.resolve(value, u"GESTION"_s);
 
         QVERIFY(clock.elapsed() < 10000);
         QCOMPARE(value, u"PC1/"_s);
-        QVERIFY(!common.waiting());
+        QVERIFY(!resolver.waiting());
         QVERIFY(!QFile::exists(app.registry().file()));
     }
 };
