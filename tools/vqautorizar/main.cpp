@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -121,8 +122,9 @@ int main(int argc, char *argv[])
     const double wait = qEnvironmentVariableIsSet("VQAUTORIZAR_ESPERA")
                             ? qEnvironmentVariable("VQAUTORIZAR_ESPERA").toDouble()
                             : entry ? entry->wait : 0;
+    // At most a day: a larger (or infinite) wait would not fit the sleep's count.
     if (wait > 0)
-        QThread::msleep(static_cast<unsigned long>(wait * 1000));
+        QThread::msleep(static_cast<unsigned long>(std::min(wait, 86400.0) * 1000));
 
     const QString mode = qEnvironmentVariable("VQAUTORIZAR_MODO");
     if (mode == u"falla"_s)
