@@ -144,6 +144,23 @@ void checkParameterCount(qsizetype markers, qsizetype values)
     }
 }
 
+void checkQuery(const QString &sql)
+{
+    const int statements = dialect::statementCount(sql);
+    if (statements == 0)
+        throw Failure(u"La consulta está vacía."_s, errors::Database);
+    if (!dialect::readsOnly(sql)) {
+        throw Failure(u"Solo se permiten consultas que leen datos (SELECT): esta consulta no es una "
+                      u"consulta de lectura o modificaría la base de datos. Revise el texto de la consulta."_s,
+                      errors::Database);
+    }
+    if (statements > 1) {
+        throw Failure(u"La consulta tiene más de una instrucción. Escriba una sola consulta SELECT, "
+                      u"sin otra instrucción después."_s,
+                      errors::Database);
+    }
+}
+
 RecordSetPtr openQuery(const QString &sql)
 {
     return openQuery(sql, {});
@@ -156,7 +173,9 @@ RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters)
         throw Failure(u"No hay conexión con la base de datos."_s, errors::Database);
     for (const QVariant &value : parameters)
         parameterKind(value); // refuses what cannot be bound before running anything
-    return connection->openQuery(dialect::expandBareName(sql), parameters);
+    const QString query = dialect::expandBareName(sql);
+    checkQuery(query);
+    return connection->openQuery(dialect::withoutTrailing(query), parameters);
 }
 
 void closeRecordSet(RecordSetPtr &recordSet)

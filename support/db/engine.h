@@ -41,6 +41,10 @@ ParameterKind parameterKind(const QVariant &value);
 // values were given.
 void checkParameterCount(qsizetype markers, qsizetype values);
 
+// Throws Failure (errors::Database), with a message for the user, unless
+// `sql` is one statement that only reads.
+void checkQuery(const QString &sql);
+
 // Declared sizes of long text and long binary fields.
 inline constexpr qint64 LongFieldSize = 2147483647;
 

@@ -400,6 +400,16 @@ QString dbmsName(SQLHDBC dbc)
                               qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
 }
 
+// The SQLite ODBC driver creates a database file that does not exist; its
+// NoCreat attribute, given first so that it wins, stops that.
+QString withoutFileCreation(const QString &connectionString)
+{
+    const std::optional<QString> driver = dialect::connectionAttribute(connectionString, u"Driver");
+    if (driver && driver->contains(u"sqlite"_s, Qt::CaseInsensitive))
+        return u"NoCreat=1;"_s + connectionString;
+    return connectionString;
+}
+
 } // namespace
 
 ConnectionPtr openOdbc(const QString &connectionString)
@@ -414,8 +424,13 @@ ConnectionPtr openOdbc(const QString &connectionString)
     SQLSetEnvAttr(handles->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, handles->env, &handles->dbc)))
         fail(handles->errorText(SQL_HANDLE_ENV, handles->env));
-    const SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
-                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // Lookups only read: ask the driver for a read-only connection. Drivers
+    // take it as a hint (SQL Server's do not enforce it); the statements
+    // themselves are checked before they are sent.
+    SQLSetConnectAttrW(handles->dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    const QString sent = withoutFileCreation(connectionString);
+    const SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, const_cast<SQLWCHAR *>(wide(sent)), SQL_NTS,
+                                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
         fail(handles->errorText(SQL_HANDLE_DBC, handles->dbc));
     handles->connected = true;

@@ -187,6 +187,7 @@ public:
         if (!statement)
             throwDatabaseError(u"La consulta está vacía."_s);
         try {
+            checkStatement(statement, tail, utf8.constData() + utf8.size());
             bindParameters(statement, parameters);
         } catch (...) {
             sqlite3_finalize(statement);
@@ -196,6 +197,23 @@ public:
     }
 
 private:
+    // One statement, and one that only reads: the record set is read-only
+    // in fact, not only in name.
+    void checkStatement(sqlite3_stmt *statement, const char *tail, const char *end)
+    {
+        if (!sqlite3_stmt_readonly(statement)) {
+            throwDatabaseError(u"Solo se permiten consultas que leen datos (SELECT): esta consulta "
+                               u"modificaría la base de datos. Revise el texto de la consulta."_s);
+        }
+        sqlite3_stmt *next = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) {
+            throwDatabaseError(u"La consulta tiene más de una instrucción. Escriba una sola consulta "
+                               u"SELECT, sin otra instrucción después."_s);
+        }
+    }
+
     void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
     {
         checkParameterCount(sqlite3_bind_parameter_count(statement), parameters.size());
@@ -239,9 +257,11 @@ private:
 ConnectionPtr openSqlite(const QString &path)
 {
     sqlite3 *db = nullptr;
-    // A connection serves one thread at a time: no locking on every cell read.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Lookups only read: the file is opened read-only, and a file that does
+    // not exist is not created. A connection serves one thread at a time: no
+    // locking on every cell read.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     auto connection = std::make_shared<SqliteConnection>(db);
     // The text may be an ODBC connection string without a Driver or DSN key:
     // its password stays out of the message.

@@ -126,6 +126,18 @@ private Q_SLOTS:
         QTest::newRow("top larger than the table") << u"select top 100 codigo from articulos"_s << all << false;
         QTest::newRow("column named topic")
             << u"SELECT topic FROM articulos WHERE codigo = 'A1'"_s << QStringList{u"juguetes"_s} << false;
+        // The limit holds whatever follows the query's code.
+        QTest::newRow("top, line comment at the end")
+            << u"SELECT TOP 2 codigo FROM articulos ORDER BY codigo -- fin"_s << QStringList{u"A1"_s, u"A2"_s}
+            << false;
+        QTest::newRow("top, unterminated block comment")
+            << u"SELECT TOP 2 codigo FROM articulos ORDER BY codigo /* sin cerrar"_s
+            << QStringList{u"A1"_s, u"A2"_s} << false;
+        QTest::newRow("top, comment marks inside a literal, ; at the end")
+            << u"SELECT TOP 2 codigo FROM articulos WHERE grupo <> '--' AND nota IS NOT '/*' ORDER BY codigo ;"_s
+            << QStringList{u"A1"_s, u"A2"_s} << true;
+        QTest::newRow("top after a leading comment")
+            << u"/* lista */ SELECT TOP 1 codigo FROM articulos ORDER BY codigo"_s << QStringList{u"A1"_s} << false;
         QTest::newRow("bare table") << u"articulos"_s << all << false;
         QTest::newRow("bare view, blanks around") << u" v_articulos "_s << all << false;
         QTest::newRow("bare bracketed") << u"[articulos]"_s << all << false;
@@ -249,7 +261,9 @@ private Q_SLOTS:
         QTest::newRow("top percent") << u"SELECT TOP 10 PERCENT codigo FROM articulos"_s << u"syntax error"_s << true;
         QTest::newRow("missing table") << u"SELECT * FROM no_existe"_s << u"no_existe"_s << false;
         QTest::newRow("missing bare table") << u"no_existe"_s << u"no_existe"_s << false;
-        QTest::newRow("two words") << u"articulos baratos caros"_s << u"syntax error"_s << false;
+        // Not a query: refused before it reaches the engine.
+        QTest::newRow("two words") << u"articulos baratos caros"_s << u"Solo se permiten consultas que leen datos"_s
+                                   << false;
         QTest::newRow("escape of two letters")
             << u"SELECT codigo FROM articulos WHERE descripcion LIKE 'a' ESCAPE 'ab'"_s
             << u"ESCAPE expression must be a single character"_s << true;
