@@ -58,6 +58,35 @@ QString composed(qint64 rows, const QString &columns, const QString &source, con
         + u" ORDER BY "_s + orderBy;
 }
 
+// A composed query is used only when its pieces (a table name, a mask's
+// columns and filter) left it one statement that ends in its own ORDER BY:
+// no ";" or second statement, no line comment, no literal, name, comment or
+// parenthesis left open that would swallow what follows.
+bool isSound(const QString &query)
+{
+    using db::dialect::SqlToken;
+    if (db::dialect::statementCount(query) != 1)
+        return false;
+    const qsizetype orderBy = query.lastIndexOf(u" ORDER BY "_s) + 1;
+    for (const auto reading : {db::dialect::Reading::SqlServer, db::dialect::Reading::Sqlite}) {
+        int depth = 0;
+        bool orderSeen = false;
+        for (const SqlToken &token : db::dialect::scanSql(query, reading)) {
+            if (token.unterminated || (token.kind == SqlToken::Kind::Comment && query[token.start] == u'-'))
+                return false;
+            if (token.kind == SqlToken::Kind::OpenParen)
+                ++depth;
+            else if (token.kind == SqlToken::Kind::CloseParen && --depth < 0)
+                return false;
+            if (token.start == orderBy && token.kind == SqlToken::Kind::Word)
+                orderSeen = depth == 0;
+        }
+        if (depth != 0 || !orderSeen)
+            return false;
+    }
+    return true;
+}
+
 QString maskQuery(qint64 rows, const MascaraConsulta &mask, QString &CampoBusqueda)
 {
     const QString table = cleanMaskField(mask.Tabla);
@@ -141,10 +170,24 @@ QString composeQuery(const QString &SQL, QString &CampoBusqueda, bool gUsarMasca
     if (gUsarMascarasConsultas) {
         if (!masksFileExists(gRutaMascaraConsultas))
             return SQL;
-        if (findMask(gRutaMascaraConsultas, SQL, mascara))
-            return maskQuery(rows, mascara, CampoBusqueda);
+        if (findMask(gRutaMascaraConsultas, SQL, mascara)) {
+            // A mask whose pieces break the query is passed over, as if the
+            // file had no record for the table.
+            const QString given = CampoBusqueda;
+            const QString query = maskQuery(rows, mascara, CampoBusqueda);
+            if (isSound(query))
+                return query;
+            CampoBusqueda = given;
+        }
     }
-    return discoveryQuery(rows, SQL, CampoBusqueda);
+    // A name that breaks the query goes to the dialog as it is, where the
+    // database services refuse it with their own message.
+    const QString given = CampoBusqueda;
+    const QString query = discoveryQuery(rows, SQL, CampoBusqueda);
+    if (isSound(query))
+        return query;
+    CampoBusqueda = given;
+    return SQL;
 }
 
 } // namespace vqts

@@ -26,6 +26,11 @@ qint64 rowLimit();
 //    "SELECT TOP n [columns, last first] FROM <SQL> ORDER BY [column]".
 // The search column and discovered names go in as [quoted] names. Without a
 // search column the query is ordered by its first column ("ORDER BY 1").
+// A composed query is always one statement ending in its ORDER BY: a mask
+// whose columns or filter would break that (";", a second statement, a line
+// comment, something left open) is passed over as if absent, and a name
+// that would break it comes back unchanged, for the database services to
+// refuse.
 // Runs under continue-on-error: nothing is reported, a failing action is
 // skipped.
 QString composeQuery(const QString &SQL, QString &CampoBusqueda, bool gUsarMascarasConsultas,

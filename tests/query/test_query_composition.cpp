@@ -171,6 +171,33 @@ private Q_SLOTS:
                      mask(u"VT_CLIENTES"_s, u"SALDO|CODIGO"_s)}
             << u"SELECT TOP 1000 NOMBRE,CODIGO FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY [NOMBRE]"_s
             << u"NOMBRE"_s;
+        // A mask that would break the query is passed over: column discovery.
+        const QString rubrosDiscovered = u"SELECT TOP 1000 [NOMBRE],[CODIGO] FROM RUBROS ORDER BY [NOMBRE]"_s;
+        QTest::newRow("mask: ; in the filter")
+            << u"RUBROS"_s << u"X"_s << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"1=1; DELETE FROM RUBROS"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a second statement without ;")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"1=1 DELETE FROM RUBROS"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a line comment in the columns")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO -- x|NOMBRE"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a parenthesis left open")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"(CODIGO = '1'"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a literal left open")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"CODIGO = 'x"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a closed block comment is fine")
+            << u"RUBROS"_s << QString() << true
+            << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"CODIGO > '0' /* activos; */"_s)}
+            << u"SELECT TOP 1000 CODIGO FROM RUBROS WHERE CODIGO > '0' /* activos; */ ORDER BY [CODIGO]"_s
+            << u"CODIGO"_s;
+        QTest::newRow("name that would break the query comes back as it is")
+            << u"RUBROS -- x"_s << u"X"_s << false << Masks{} << u"RUBROS -- x"_s << u"X"_s;
+        QTest::newRow("name with a second statement comes back as it is")
+            << u"RUBROS; DROP TABLE RUBROS"_s << u"X"_s << false << Masks{} << u"RUBROS; DROP TABLE RUBROS"_s
+            << u"X"_s;
         QTest::newRow("masks on, no file: the bare name")
             << u"VT_CLIENTES"_s << u"X"_s << true << Masks{} << u"VT_CLIENTES"_s << u"X"_s;
         QTest::newRow("masks on, no matching record: discovery without filter")
