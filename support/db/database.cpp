@@ -146,6 +146,11 @@ void checkParameterCount(qsizetype markers, qsizetype values)
 
 void checkQuery(const QString &sql)
 {
+    // Engines end the text at a character of code 0: what follows it, the
+    // row limit included, would be lost.
+    if (sql.contains(QChar(0)))
+        throw Failure(u"La consulta contiene un carácter no válido (código 0). Revise el texto de la consulta."_s,
+                      errors::Database);
     const int statements = dialect::statementCount(sql);
     if (statements == 0)
         throw Failure(u"La consulta está vacía."_s, errors::Database);

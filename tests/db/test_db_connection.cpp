@@ -136,6 +136,8 @@ private Q_SLOTS:
             {"two queries", u"SELECT a FROM t; SELECT a FROM t"_s, several},
             {"two queries, no ;", u"SELECT a FROM t SELECT a FROM t"_s, several},
             {"a query after a comment", u"SELECT a FROM t /* x */; SELECT 1"_s, several},
+            // The engines stop reading at code 0; what follows would go unchecked.
+            {"code 0", u"SELECT a FROM t "_s + QChar(0) + u"; DELETE FROM t"_s, u"código 0"_s},
         };
         for (bool odbc : {false, true}) {
             for (const auto &c : cases)

@@ -260,6 +260,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sqliteOnly");
         QTest::newRow("top percent") << u"SELECT TOP 10 PERCENT codigo FROM articulos"_s << u"syntax error"_s << true;
         QTest::newRow("missing table") << u"SELECT * FROM no_existe"_s << u"no_existe"_s << false;
+        QTest::newRow("top, code 0 before the end")
+            << u"SELECT TOP 2 codigo FROM articulos "_s + QChar(0) + u" -- fin"_s << u"código 0"_s << false;
         QTest::newRow("missing bare table") << u"no_existe"_s << u"no_existe"_s << false;
         // Not a query: refused before it reaches the engine.
         QTest::newRow("two words") << u"articulos baratos caros"_s << u"Solo se permiten consultas que leen datos"_s
