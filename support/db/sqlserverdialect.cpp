@@ -108,7 +108,7 @@ const std::initializer_list<QStringView> WritingWords = {
     u"ALTER", u"ATTACH", u"BACKUP", u"BULK", u"CREATE", u"DBCC", u"DELETE", u"DENY", u"DETACH",
     u"DROP", u"EXEC", u"EXECUTE", u"GRANT", u"INSERT", u"INTO", u"KILL", u"MERGE",
     u"OPENDATASOURCE", u"OPENQUERY", u"OPENROWSET", u"PRAGMA", u"RECONFIGURE", u"REINDEX",
-    u"RESTORE", u"REVOKE", u"SHUTDOWN", u"TRUNCATE", u"UPDATE", u"UPDATETEXT", u"VACUUM",
+    u"RESTORE", u"REVOKE", u"SHUTDOWN", u"TRIGGER", u"TRUNCATE", u"UPDATE", u"UPDATETEXT", u"VACUUM",
     u"WRITETEXT",
 };
 

@@ -112,6 +112,7 @@ private Q_SLOTS:
         QTest::newRow("exec") << u"EXEC('SELECT 1')"_s << false;
         QTest::newRow("pass-through") << u"SELECT * FROM OPENQUERY(otro, 'DELETE FROM t')"_s << false;
         QTest::newRow("pragma") << u"PRAGMA table_info(t)"_s << false;
+        QTest::newRow("trigger switched off after a query") << u"SELECT a FROM t DISABLE TRIGGER ALL ON t"_s << false;
         QTest::newRow("write after a query") << u"SELECT 1; UPDATE t SET a = 1"_s << false;
         QTest::newRow("hidden from one reading only") << u"SELECT `x` DELETE FROM t"_s << false;
     }
