@@ -12,14 +12,6 @@ QString gTablaConfiguracion;
 
 namespace {
 
-// Text for the inside of a quoted SQL literal: every quote doubled, so the
-// text can never end the literal.
-QString quoted(const QString &text)
-{
-    QString out = text;
-    return u'\'' + out.replace(u'\'', u"''"_s) + u'\'';
-}
-
 const db::RecordSet &openSet(const db::RecordSetPtr &recordSet)
 {
     if (!recordSet)
@@ -43,11 +35,9 @@ QString Cfg(const QString &Clave)
         if (blankTable)
             gTablaConfiguracion = u"TA_CONFIGURACION"_s;
     });
-    steps([&] {
-        sql = u"SELECT VALOR FROM "_s + gTablaConfiguracion + u" WHERE CLAVE = "_s
-            + quoted(text::trimBlanks(Clave));
-    });
-    steps([&] { recordSet = db::openQuery(sql); });
+    // The key travels as a bound value, never as part of the SQL text.
+    steps([&] { sql = u"SELECT VALOR FROM "_s + gTablaConfiguracion + u" WHERE CLAVE = ?"_s; });
+    steps([&] { recordSet = db::openQuery(sql, {text::trimBlanks(Clave)}); });
     bool hasRow = true;
     steps([&] { hasRow = !openSet(recordSet).eof(); });
     steps([&] {

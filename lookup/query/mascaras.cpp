@@ -69,6 +69,21 @@ QByteArray MascaraConsulta::toRecord() const
     return record;
 }
 
+void MascaraConsulta::checkReadable() const
+{
+    for (const Field &field : Fields) {
+        if (field.member != &MascaraConsulta::Tabla && field.member != &MascaraConsulta::Filtro)
+            continue;
+        const QString &value = this->*field.member;
+        if (value.contains(QChar(0)) || value.contains(QChar(255))) {
+            throw Failure(u"El campo "_s + QString::fromUtf16(field.name)
+                          + u" tiene caracteres de código 0 o 255 (ÿ), que la consulta descarta al "
+                            u"leer: quítelos. "_s
+                          + QString(value).replace(QChar(0), u"\\0"_s));
+        }
+    }
+}
+
 QString cleanMaskField(const QString &field)
 {
     static const QChar removed[] = {QChar(0), QChar(255)};
@@ -94,8 +109,10 @@ bool findMask(const QString &path, const QString &tableName, MascaraConsulta &bu
 void writeMasksFile(const QString &path, const QList<MascaraConsulta> &masks, bool append)
 {
     QByteArray bytes;
-    for (const MascaraConsulta &mask : masks)
+    for (const MascaraConsulta &mask : masks) {
+        mask.checkReadable();
         bytes += mask.toRecord();
+    }
 
     auto failed = [&](const QString &reason) {
         return Failure(u"No se pudo escribir "_s + path + u": "_s + reason);
@@ -153,6 +170,7 @@ QList<MascaraConsulta> parseMasksDescription(QStringView description)
         field = value;
         try {
             mask.toRecord();
+            mask.checkReadable();
         } catch (const Failure &failure) {
             throw mistake(failure.description());
         }

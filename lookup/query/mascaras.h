@@ -25,6 +25,10 @@ struct MascaraConsulta
     // reserved fields with code 0. Throws Failure when a field is too long or
     // holds a character Windows-1252 cannot write.
     QByteArray toRecord() const;
+    // Throws Failure unless the lookup reads back the same Tabla and Filtro:
+    // they may not hold the characters of code 0 and 255, which the reader
+    // removes (a table "AÿB" would be found as "AB").
+    void checkReadable() const;
 
     friend bool operator==(const MascaraConsulta &, const MascaraConsulta &) = default;
 };
@@ -41,8 +45,8 @@ QString cleanMaskField(const QString &field);
 bool findMask(const QString &path, const QString &tableName, MascaraConsulta &buffer);
 
 // Writes `masks` as a masks file (replacing it), or appends them to it. Throws
-// Failure, with a Spanish description, when a mask cannot be written or the
-// file cannot be saved.
+// Failure, with a Spanish description, when a mask cannot be written or read
+// back as written (checkReadable), or the file cannot be saved.
 void writeMasksFile(const QString &path, const QList<MascaraConsulta> &masks, bool append = false);
 
 // Reads the text description of a masks file, one mask per block of lines:

@@ -50,7 +50,8 @@ using RecordSetPtr = std::unique_ptr<RecordSet>;
 
 // The process-wide current connection, set once by the host program from one
 // connection text:
-//   - a SQLite database file path, or "sqlite:" + path;
+//   - a SQLite database file path, or "sqlite:" + path (opened read-only; a
+//     file that does not exist is not created);
 //   - an ODBC connection string ("Driver=...;Server=...;UID=...;PWD=...").
 // A password in the text never appears in a message, a log or an error text.
 // Throws Failure (errors::Database) when the database cannot be opened; the
@@ -62,11 +63,23 @@ bool hasConnection();
 // Database services.
 // Runs a query written in SQL Server's dialect and returns its open record
 // set. Throws Failure. A bare table or view name runs as SELECT * FROM it.
+// Lookups only read: a text that is not one statement that reads (a second
+// statement, with or without ";", anything that writes, a character of code
+// 0) is refused with a message for the user before it reaches the engine;
+// blanks, comments and ";" after the statement are dropped. SQLite files are
+// opened read-only and SQLite refuses a statement it does not call read-only;
+// ODBC connections ask for read-only access, which drivers may ignore.
 // On SQLite, a leading SELECT [DISTINCT] TOP n / TOP (n) runs as a trailing
-// LIMIT n, LIKE ignores letter case (accented letters too), and only the
-// first statement of the text runs. On ODBC the query goes to the server
-// as it is.
+// LIMIT n and LIKE ignores letter case (accented letters too). On ODBC the
+// query goes to the server otherwise as it is.
 RecordSetPtr openQuery(const QString &sql);
+// The same with the values of its "?" markers, bound in order: QString as
+// text (a null QString as empty text), whole numbers and booleans as
+// integers, other numbers as doubles, QByteArray as binary, a null or
+// invalid QVariant as NULL. Values never become part of the SQL text. Throws
+// Failure (errors::Database) when the number of values differs from the
+// number of markers, or a value has none of these types.
+RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters);
 // Closes and releases the record set; a null one is left alone.
 void closeRecordSet(RecordSetPtr &recordSet);
 

@@ -177,7 +177,7 @@ public:
     // Statements still open keep the database until they are finalized.
     ~SqliteConnection() override { sqlite3_close_v2(m_db); }
 
-    RecordSetPtr openQuery(const QString &sql) override
+    RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters) override
     {
         const QByteArray utf8 = dialect::topToLimit(sql).toUtf8();
         sqlite3_stmt *statement = nullptr;
@@ -186,10 +186,69 @@ public:
             throwDatabaseError(sqliteMessage(m_db));
         if (!statement)
             throwDatabaseError(u"La consulta está vacía."_s);
+        try {
+            checkStatement(statement, tail, utf8.constData() + utf8.size());
+            bindParameters(statement, parameters);
+        } catch (...) {
+            sqlite3_finalize(statement);
+            throw;
+        }
         return std::make_unique<SqliteRecordSet>(m_db, statement);
     }
 
 private:
+    // One statement, and one that only reads: the record set is read-only
+    // in fact, not only in name.
+    void checkStatement(sqlite3_stmt *statement, const char *tail, const char *end)
+    {
+        if (!sqlite3_stmt_readonly(statement)) {
+            throwDatabaseError(u"Solo se permiten consultas que leen datos (SELECT): esta consulta "
+                               u"modificaría la base de datos. Revise el texto de la consulta."_s);
+        }
+        sqlite3_stmt *next = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) {
+            throwDatabaseError(u"La consulta tiene más de una instrucción. Escriba una sola consulta "
+                               u"SELECT, sin otra instrucción después."_s);
+        }
+    }
+
+    void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
+    {
+        checkParameterCount(sqlite3_bind_parameter_count(statement), parameters.size());
+        for (int i = 0; i < int(parameters.size()); ++i) {
+            const QVariant &value = parameters.at(i);
+            const int position = i + 1;
+            int rc = SQLITE_OK;
+            switch (parameterKind(value)) {
+            case ParameterKind::Null:
+                rc = sqlite3_bind_null(statement, position);
+                break;
+            case ParameterKind::Integer:
+                rc = sqlite3_bind_int64(statement, position, value.toLongLong());
+                break;
+            case ParameterKind::Real:
+                rc = sqlite3_bind_double(statement, position, value.toDouble());
+                break;
+            case ParameterKind::Text: {
+                const QString text = value.toString();
+                rc = sqlite3_bind_text16(statement, position, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+                                         int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                break;
+            }
+            case ParameterKind::Binary: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(statement, position, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK)
+                throwDatabaseError(sqliteMessage(m_db));
+        }
+    }
+
     sqlite3 *m_db;
 };
 
@@ -198,9 +257,11 @@ private:
 ConnectionPtr openSqlite(const QString &path)
 {
     sqlite3 *db = nullptr;
-    // A connection serves one thread at a time: no locking on every cell read.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Lookups only read: the file is opened read-only, and a file that does
+    // not exist is not created. A connection serves one thread at a time: no
+    // locking on every cell read.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     auto connection = std::make_shared<SqliteConnection>(db);
     // The text may be an ODBC connection string without a Driver or DSN key:
     // its password stays out of the message.

@@ -1,9 +1,63 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
-// SQL Server's dialect as the other engines need it.
+#include <optional>
+
+// SQL Server's dialect as the other engines need it, and the reading of SQL
+// and connection texts that keeps queries to one read-only statement.
 namespace vqts::db::dialect {
+
+// One piece of a SQL text, as scanSql() finds it.
+struct SqlToken
+{
+    enum class Kind {
+        Blank,      // white space
+        Comment,    // -- to the end of the line, or /* ... */
+        Word,       // a keyword or an unquoted name: letters, digits, _ @ # $
+        Number,     // starts with a digit
+        Literal,    // '...' with '' inside
+        QuotedName, // "..." with "" inside, [...] with ]] inside (` ` on SQLite)
+        Semicolon,
+        OpenParen,
+        CloseParen,
+        Dot,
+        Other,      // any other single character
+    };
+    Kind kind;
+    qsizetype start;
+    qsizetype length;
+    // A literal, quoted name or block comment that runs to the end of the text.
+    bool unterminated = false;
+
+    bool significant() const { return kind != Kind::Blank && kind != Kind::Comment; }
+};
+
+// How the engine reads the text. SQL Server nests /* */ comments and doubles
+// ] inside [...]; SQLite ends a comment at the first */, ends [...] at the
+// first ] and also quotes names with backticks.
+enum class Reading { SqlServer, Sqlite };
+
+QList<SqlToken> scanSql(QStringView sql, Reading reading = Reading::SqlServer);
+
+// The number of statements in the text, as the stricter of both readings
+// sees them: code separated by ";", or a new statement begun without one by
+// a statement keyword (DELETE, EXEC, SET, a SELECT not joined by UNION, ...)
+// outside parentheses, as SQL Server allows. Comments and blanks alone are no
+// statement.
+int statementCount(QStringView sql);
+
+// True when the text reads and cannot change anything: it starts with
+// SELECT, WITH, VALUES or "(", and names no statement that writes (INSERT,
+// UPDATE, DELETE, MERGE, SELECT ... INTO, EXEC, DROP, ...) or a pass-through
+// to another server (OPENQUERY, OPENROWSET, OPENDATASOURCE) anywhere outside
+// literals, quoted names and comments.
+bool readsOnly(QStringView sql);
+
+// The first statement's text up to its last code: blanks, comments and ";"
+// after it are left out (the SQLite ODBC driver refuses a comment after ";").
+QString withoutTrailing(const QString &sql);
 
 // True for a bare table or view name: one identifier, or [bracketed] names
 // joined by dots (schema.name), and nothing else.
@@ -12,14 +66,38 @@ bool isBareName(QStringView sql);
 // A bare name becomes "SELECT * FROM name"; any other query is returned as is.
 QString expandBareName(const QString &sql);
 
-// A leading "SELECT [DISTINCT] TOP n" or "TOP (n)" becomes a trailing
-// "LIMIT n" for SQLite. A query that cannot be adapted (TOP n PERCENT,
-// WITH TIES) is returned unchanged so the engine reports it.
+// A column or other name as one quoted name: [name] with every "]" doubled.
+// A name already written in brackets or double quotes is returned as is.
+QString quoteName(const QString &name);
+
+// A leading "SELECT [DISTINCT|ALL] TOP n" or "TOP (n)" (comments and blanks
+// before it allowed) becomes "LIMIT n" after the last code of the first
+// statement, for SQLite: comments and ";" after that code are left out, so
+// the limit cannot land inside a comment or on another statement. A query
+// that cannot be adapted (TOP n PERCENT, WITH TIES, an expression) is
+// returned unchanged so the engine reports it.
 QString topToLimit(const QString &sql);
 
-// `text` (an engine message, a connection text) with every "PWD=..." or
-// "Password=..." value, and every password given in `connectionText`,
-// replaced by "****".
+// One key=value pair of an ODBC connection text, read as the driver manager
+// reads it: pairs separated by ";", the key trimmed, a value in braces may
+// hold ";" and "=", and "}}" inside braces stands for "}".
+struct ConnectionAttribute
+{
+    QString key;
+    QString value;    // as the driver receives it (braces removed, "}}" as "}")
+    QString written;  // as written in the text, braces included
+};
+
+QList<ConnectionAttribute> connectionAttributes(QStringView connectionText);
+
+// The value of the first attribute called `key` (letter case ignored), and
+// whether there is one.
+std::optional<QString> connectionAttribute(QStringView connectionText, QStringView key);
+
+// `text` (an engine message, a connection text) with the value of every
+// password key (PWD, Password) of `connectionText` hidden wherever it
+// appears, as written and as the driver reads it, and any "PWD=..." or
+// "Password=..." that the text itself holds, replaced by "****".
 QString scrubPasswords(const QString &text, const QString &connectionText);
 
 } // namespace vqts::db::dialect

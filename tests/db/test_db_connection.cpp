@@ -92,6 +92,108 @@ private Q_SLOTS:
         QVERIFY(!hasConnection());
     }
 
+    // Opening never creates a database, through either engine.
+    void missingFileIsNotCreated_data()
+    {
+        QTest::addColumn<QString>("text"); // %1: a file that does not exist
+        QTest::newRow("path") << u"%1"_s;
+        QTest::newRow("sqlite prefix") << u"sqlite:%1"_s;
+        QTest::newRow("odbc") << testing::sqliteOdbcConnection(u"%1"_s);
+        QTest::newRow("odbc, driver in braces") << u"Driver={SQLite3};Database=%1"_s;
+        QTest::newRow("odbc, creation asked for") << u"Driver=SQLite3;NoCreat=0;Database=%1"_s;
+    }
+    void missingFileIsNotCreated()
+    {
+        QFETCH(QString, text);
+        const QString path = m_dir.filePath(u"nueva.db"_s);
+        QVERIFY_THROWS_EXCEPTION(Failure, setConnection(text.arg(path)));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!hasConnection());
+    }
+
+    // The lookup reads: nothing that writes runs, on either engine, and the
+    // data stay as they were.
+    void writingIsRefused_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        const QString readOnly = u"Solo se permiten consultas que leen datos"_s;
+        const QString several = u"más de una instrucción"_s;
+        const struct { const char *name; QString sql; QString message; } cases[] = {
+            {"delete returning", u"DELETE FROM t RETURNING a"_s, readOnly},
+            {"insert", u"INSERT INTO t VALUES ('dos')"_s, readOnly},
+            {"update", u"UPDATE t SET a = 'dos'"_s, readOnly},
+            {"create", u"CREATE TABLE u (a)"_s, readOnly},
+            {"drop", u"DROP TABLE t"_s, readOnly},
+            {"with, then delete", u"WITH c AS (SELECT 1) DELETE FROM t"_s, readOnly},
+            {"select into", u"SELECT a INTO copia FROM t"_s, readOnly},
+            {"attach", u"ATTACH '%1/otra.db' AS otra"_s, readOnly},
+            {"pragma", u"PRAGMA user_version = 5"_s, readOnly},
+            {"vacuum into", u"VACUUM INTO '%1/copia.db'"_s, readOnly},
+            {"delete after a query", u"SELECT a FROM t; DELETE FROM t"_s, readOnly},
+            {"delete after a query, no ;", u"SELECT a FROM t DELETE FROM t"_s, readOnly},
+            {"two queries", u"SELECT a FROM t; SELECT a FROM t"_s, several},
+            {"two queries, no ;", u"SELECT a FROM t SELECT a FROM t"_s, several},
+            {"a query after a comment", u"SELECT a FROM t /* x */; SELECT 1"_s, several},
+            // The engines stop reading at code 0; what follows would go unchecked.
+            {"code 0", u"SELECT a FROM t "_s + QChar(0) + u"; DELETE FROM t"_s, u"código 0"_s},
+        };
+        for (bool odbc : {false, true}) {
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", odbc ? "odbc" : "sqlite", c.name) << odbc << c.sql << c.message;
+        }
+    }
+    void writingIsRefused()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        setConnection(odbc ? testing::sqliteOdbcConnection(m_path) : m_path);
+        try {
+            RecordSetPtr rs = openQuery(sql.replace(u"%1"_s, m_dir.path()));
+            QFAIL("ran");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.number(), errors::Database);
+            QVERIFY2(failure.description().contains(message), qPrintable(failure.description()));
+        }
+        RecordSetPtr rs = openQuery(u"SELECT a, (SELECT COUNT(*) FROM t), "
+                                    u"(SELECT COUNT(*) FROM sqlite_master) FROM t"_s);
+        QCOMPARE(rs->text(0), u"uno"_s);
+        QCOMPARE(rs->text(1), u"1"_s);
+        QCOMPARE(rs->text(2), u"1"_s);
+        QVERIFY(!QFile::exists(m_dir.filePath(u"otra.db"_s)));
+        QVERIFY(!QFile::exists(m_dir.filePath(u"copia.db"_s)));
+    }
+
+    // What still runs: one query, with blanks, comments or one ";" after it.
+    void oneQueryRuns_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<QString>("sql");
+        for (bool odbc : {false, true}) {
+            const char *engine = odbc ? "odbc" : "sqlite";
+            QTest::addRow("%s: ; at the end", engine) << odbc << u"SELECT a FROM t; "_s;
+            QTest::addRow("%s: comment at the end", engine) << odbc << u"SELECT a FROM t; -- fin"_s;
+            QTest::addRow("%s: words of writing in text", engine)
+                << odbc << u"SELECT a AS [delete], 'DROP TABLE t; --' AS \"update\" FROM t"_s;
+            QTest::addRow("%s: with", engine) << odbc << u"WITH c AS (SELECT a FROM t) SELECT a FROM c"_s;
+            QTest::addRow("%s: union", engine) << odbc << u"SELECT a FROM t UNION SELECT a FROM t"_s;
+        }
+    }
+    void oneQueryRuns()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(QString, sql);
+        setConnection(odbc ? testing::sqliteOdbcConnection(m_path) : m_path);
+        try {
+            RecordSetPtr rs = openQuery(sql);
+            QCOMPARE(rs->text(0), u"uno"_s);
+        } catch (const Failure &failure) {
+            QFAIL(qPrintable(failure.description()));
+        }
+    }
+
     void failedOpenKeepsTheConnection()
     {
         setConnection(m_path);

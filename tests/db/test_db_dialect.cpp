@@ -38,12 +38,135 @@ private Q_SLOTS:
         QTest::newRow("top not leading") << u"SELECT a FROM (SELECT TOP 3 a FROM t)"_s
                                          << u"SELECT a FROM (SELECT TOP 3 a FROM t)"_s;
         QTest::newRow("no top") << u"SELECT a FROM t"_s << u"SELECT a FROM t"_s;
+        // The limit goes after the statement's last code.
+        QTest::newRow("line comment at the end") << u"SELECT TOP 5 a FROM t -- fin"_s
+                                                 << u"SELECT a FROM t LIMIT 5"_s;
+        QTest::newRow("line comment inside") << u"SELECT TOP 5 a -- nota\nFROM t"_s
+                                             << u"SELECT a -- nota\nFROM t LIMIT 5"_s;
+        QTest::newRow("unterminated block comment") << u"SELECT TOP 5 a FROM t /* sin cerrar"_s
+                                                    << u"SELECT a FROM t LIMIT 5"_s;
+        QTest::newRow("nested block comment") << u"SELECT TOP 5 a FROM t /* a /* b */ c */ ;"_s
+                                              << u"SELECT a FROM t LIMIT 5"_s;
+        QTest::newRow("comment marks in a literal") << u"SELECT TOP 5 a FROM t WHERE b = '--'' /*'"_s
+                                                    << u"SELECT a FROM t WHERE b = '--'' /*' LIMIT 5"_s;
+        QTest::newRow("leading comment") << u"/* x */ SELECT TOP 5 a FROM t"_s
+                                         << u"/* x */ SELECT a FROM t LIMIT 5"_s;
+        QTest::newRow("on the first statement") << u"SELECT TOP 5 a FROM t; SELECT b FROM u"_s
+                                                << u"SELECT a FROM t LIMIT 5"_s;
+        QTest::newRow("expression left to the engine") << u"SELECT TOP (@n) a FROM t"_s
+                                                       << u"SELECT TOP (@n) a FROM t"_s;
     }
     void topBecomesLimit()
     {
         QFETCH(QString, sql);
         QFETCH(QString, adapted);
         QCOMPARE(dialect::topToLimit(sql), adapted);
+    }
+
+    void statementCount_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("comment only") << u" -- nada\n/* nada */"_s << 0;
+        QTest::newRow("one") << u"SELECT a FROM t"_s << 1;
+        QTest::newRow("one, ; and comment after") << u"SELECT a FROM t; -- fin"_s << 1;
+        QTest::newRow(";") << u"SELECT a FROM t; SELECT b FROM u"_s << 2;
+        QTest::newRow("no ; between") << u"SELECT a FROM t SELECT b FROM u"_s << 2;
+        QTest::newRow("delete without ;") << u"SELECT a FROM t DELETE FROM t"_s << 2;
+        QTest::newRow("exec without ;") << u"SELECT a FROM t EXEC sp_who"_s << 2;
+        QTest::newRow("union") << u"SELECT a FROM t UNION ALL SELECT b FROM u"_s << 1;
+        QTest::newRow("subquery") << u"SELECT a FROM t WHERE a IN (SELECT b FROM u)"_s << 1;
+        QTest::newRow("with") << u"WITH c AS (SELECT 1 AS a) SELECT a FROM c"_s << 1;
+        QTest::newRow("; in a literal") << u"SELECT ';SELECT 1' FROM t"_s << 1;
+        QTest::newRow("; in names") << u"SELECT [a;b], \"c;d\" FROM t"_s << 1;
+        QTest::newRow("; in comments") << u"SELECT a -- ; DELETE\nFROM t /* ; SELECT */"_s << 1;
+        // SQL Server nests comments and SQLite does not: the stricter reading counts.
+        QTest::newRow("nested comment") << u"SELECT 1 /* /* */ ; SELECT 2 */"_s << 2;
+        QTest::newRow("]] read two ways") << u"SELECT [a]];SELECT 1] FROM t"_s << 2;
+        QTest::newRow("unterminated literal") << u"SELECT 'a; SELECT 2"_s << 1;
+    }
+    void statementCount()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, count);
+        QCOMPARE(dialect::statementCount(sql), count);
+    }
+
+    void readsOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("select") << u"select a from t"_s << true;
+        QTest::newRow("parenthesised") << u" (SELECT a FROM t)"_s << true;
+        QTest::newRow("with") << u"WITH c AS (SELECT 1 AS a) SELECT a FROM c"_s << true;
+        QTest::newRow("comment first") << u"-- lista\nSELECT a FROM t"_s << true;
+        QTest::newRow("writing words quoted")
+            << u"SELECT 'DELETE' AS [update], \"insert\" FROM t -- drop"_s << true;
+        QTest::newRow("qualified name") << u"SELECT t.exec FROM t"_s << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("delete returning") << u"DELETE FROM t RETURNING *"_s << false;
+        QTest::newRow("with, then delete") << u"WITH c AS (SELECT 1) DELETE FROM t"_s << false;
+        QTest::newRow("select into") << u"SELECT * INTO copia FROM t"_s << false;
+        QTest::newRow("procedure without exec") << u"sp_configure 'show advanced options', 1"_s << false;
+        QTest::newRow("exec") << u"EXEC('SELECT 1')"_s << false;
+        QTest::newRow("pass-through") << u"SELECT * FROM OPENQUERY(otro, 'DELETE FROM t')"_s << false;
+        QTest::newRow("pragma") << u"PRAGMA table_info(t)"_s << false;
+        QTest::newRow("trigger switched off after a query") << u"SELECT a FROM t DISABLE TRIGGER ALL ON t"_s << false;
+        QTest::newRow("write after a query") << u"SELECT 1; UPDATE t SET a = 1"_s << false;
+        QTest::newRow("hidden from one reading only") << u"SELECT `x` DELETE FROM t"_s << false;
+    }
+    void readsOnly()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, reads);
+        QCOMPARE(dialect::readsOnly(sql), reads);
+    }
+
+    void quoteName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << u"CODIGO"_s << u"[CODIGO]"_s;
+        QTest::newRow("blank") << u"Mi Campo"_s << u"[Mi Campo]"_s;
+        QTest::newRow("quantity column") << u"**Cantidad**"_s << u"[**Cantidad**]"_s;
+        QTest::newRow("closing bracket") << u"a]b"_s << u"[a]]b]"_s;
+        QTest::newRow("already bracketed") << u"[Mi Campo]"_s << u"[Mi Campo]"_s;
+        QTest::newRow("already double-quoted") << u"\"Mi Campo\""_s << u"\"Mi Campo\""_s;
+        QTest::newRow("two bracketed names") << u"[a] + [b]"_s << u"[[a]] + [b]]]"_s;
+        QTest::newRow("unterminated bracket") << u"[a"_s << u"[[a]"_s;
+    }
+    void quoteName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        QCOMPARE(dialect::quoteName(name), quoted);
+    }
+
+    void connectionAttributes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pairs"); // key=value as the driver gets it
+        QTest::newRow("plain") << u"Driver=SQLite3;Database=/tmp/x.db"_s
+                               << QStringList{u"Driver=SQLite3"_s, u"Database=/tmp/x.db"_s};
+        QTest::newRow("blanks around keys") << u" DSN = x ;UID=sa"_s << QStringList{u"DSN= x "_s, u"UID=sa"_s};
+        QTest::newRow("braces hold ; and =") << u"PWD={a;b=c};UID=sa"_s
+                                             << QStringList{u"PWD=a;b=c"_s, u"UID=sa"_s};
+        QTest::newRow("doubled closing brace") << u"PWD={a}}b};X=1"_s << QStringList{u"PWD=a}b"_s, u"X=1"_s};
+        QTest::newRow("password words in another value")
+            << u"Description=Password={x}};PWD=s3cret"_s
+            << QStringList{u"Description=Password={x}}"_s, u"PWD=s3cret"_s};
+        QTest::newRow("unclosed brace") << u"PWD={a;b"_s << QStringList{u"PWD=a;b"_s};
+        QTest::newRow("key without value") << u"x;PWD=1;;"_s << QStringList{u"PWD=1"_s};
+    }
+    void connectionAttributes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pairs);
+        QStringList read;
+        for (const dialect::ConnectionAttribute &attribute : dialect::connectionAttributes(text))
+            read.append(attribute.key + u'=' + attribute.value);
+        QCOMPARE(read, pairs);
     }
 
     void bareNames_data()
@@ -85,6 +208,14 @@ private Q_SLOTS:
             << u"bad: DSN=x;PWD=****;UID=sa / ****"_s;
         QTest::newRow("any case") << u"pwd = Cl4ve!"_s << u"dsn=x;pWd=Cl4ve!"_s << u"pwd = ****"_s;
         QTest::newRow("no password") << u"Server not found"_s << u"DSN=x"_s << u"Server not found"_s;
+        QTest::newRow("password words inside another value")
+            << u"no such table: s3cret"_s << u"Description=Password={x}};PWD=s3cret"_s
+            << u"no such table: ****"_s;
+        QTest::newRow("pwd inside another value, real one after")
+            << u"real, not abc"_s << u"Description={PWD=abc};PWD=real"_s << u"****, not abc"_s;
+        QTest::newRow("blanks around the value") << u"login 's3' failed"_s << u"DSN=x;PWD= s3 ;UID=u"_s
+                                                 << u"login '****' failed"_s;
+        QTest::newRow("value unescaped") << u"wrong: a}b"_s << u"DSN=x;Password={a}}b}"_s << u"wrong: ****"_s;
     }
     void passwordsHidden()
     {

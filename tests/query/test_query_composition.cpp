@@ -20,6 +20,17 @@ namespace {
 
 using Masks = QList<MascaraConsulta>;
 
+// A masks file of these records, as any writer may leave it.
+void writeRecords(const QString &path, const Masks &masks)
+{
+    QByteArray bytes;
+    for (const MascaraConsulta &m : masks)
+        bytes += m.toRecord();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 } // namespace
 
 class TestComposition : public QObject
@@ -58,6 +69,11 @@ private Q_SLOTS:
                                         FECHAHORA_GRABACION DATETIME);
             INSERT INTO SOLO_SALTADOS VALUES (1, NULL, NULL);
             CREATE TABLE VACIA (CODIGO VARCHAR(10), DESCRIPCION VARCHAR(60));
+            CREATE TABLE CANTIDADES (CODIGO VARCHAR(10), "Mi Campo" VARCHAR(10));
+            INSERT INTO CANTIDADES VALUES ('c', 'm');
+            CREATE VIEW V_CANTIDADES AS SELECT CODIGO, "Mi Campo", 3 AS "**Cantidad**" FROM CANTIDADES;
+            CREATE TABLE CORCHETES (`a]b` VARCHAR(10));
+            INSERT INTO CORCHETES VALUES ('x');
         )"_s));
     }
 
@@ -93,92 +109,136 @@ private Q_SLOTS:
         // Masks.
         QTest::newRow("mask: first column is the search column")
             << u"VT_CLIENTES"_s << QString() << true << clientes
-            << clientesQuery + u"CODIGO"_s << u"CODIGO"_s;
+            << clientesQuery + u"[CODIGO]"_s << u"CODIGO"_s;
         QTest::newRow("mask: the caller's search column stays")
             << u"VT_CLIENTES"_s << u"NOMBRE"_s << true << clientes
-            << clientesQuery + u"NOMBRE"_s << u"NOMBRE"_s;
+            << clientesQuery + u"[NOMBRE]"_s << u"NOMBRE"_s;
         QTest::newRow("mask: suppliers' default filter")
             << u"VT_PROVEEDORES"_s << QString() << true << Masks{mask(u"VT_PROVEEDORES"_s, u"NOMBRE|CODIGO"_s)}
-            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY NOMBRE"_s
+            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY [NOMBRE]"_s
             << u"NOMBRE"_s;
         QTest::newRow("mask: articles' default filter")
             << u"V_MA_ARTICULOS"_s << QString() << true
             << Masks{mask(u"V_MA_ARTICULOS"_s, u"CODIGO|DESCRIPCION"_s)}
-            << u"SELECT TOP 1000 CODIGO,DESCRIPCION FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY CODIGO"_s
+            << u"SELECT TOP 1000 CODIGO,DESCRIPCION FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY [CODIGO]"_s
             << u"CODIGO"_s;
         QTest::newRow("mask: its own filter replaces the default")
             << u"V_MA_ARTICULOS"_s << QString() << true
             << Masks{mask(u"V_MA_ARTICULOS"_s, u"CODIGO|DESCRIPCION"_s, u"  STOCK > 0 "_s)}
-            << u"SELECT TOP 1000 CODIGO,DESCRIPCION FROM V_MA_ARTICULOS WHERE STOCK > 0 ORDER BY CODIGO"_s
+            << u"SELECT TOP 1000 CODIGO,DESCRIPCION FROM V_MA_ARTICULOS WHERE STOCK > 0 ORDER BY [CODIGO]"_s
             << u"CODIGO"_s;
         QTest::newRow("mask: other tables get no default filter")
             << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"NOMBRE|CODIGO"_s)}
-            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM RUBROS ORDER BY NOMBRE"_s << u"NOMBRE"_s;
+            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM RUBROS ORDER BY [NOMBRE]"_s << u"NOMBRE"_s;
         QTest::newRow("mask: one separator removed at each end")
             << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u" |NOMBRE|CODIGO| "_s)}
-            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM RUBROS ORDER BY NOMBRE"_s << u"NOMBRE"_s;
-        QTest::newRow("mask: only one leading separator removed")
+            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM RUBROS ORDER BY [NOMBRE]"_s << u"NOMBRE"_s;
+        // Blank entries are left out: an empty column would make the query fail.
+        QTest::newRow("mask: blank entries left out")
             << u"RUBROS"_s << u"CODIGO"_s << true << Masks{mask(u"RUBROS"_s, u"||CODIGO"_s)}
-            << u"SELECT TOP 1000 ,CODIGO FROM RUBROS ORDER BY CODIGO"_s << u"CODIGO"_s;
+            << u"SELECT TOP 1000 CODIGO FROM RUBROS ORDER BY [CODIGO]"_s << u"CODIGO"_s;
+        QTest::newRow("mask: a blank first entry is no search column")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"| |CODIGO| |NOMBRE"_s)}
+            << u"SELECT TOP 1000 CODIGO,NOMBRE FROM RUBROS ORDER BY [CODIGO]"_s << u"CODIGO"_s;
+        QTest::newRow("mask: a blank search column orders by the first column")
+            << u"RUBROS"_s << u"  "_s << true << Masks{mask(u"RUBROS"_s, u"CODIGO|NOMBRE"_s)}
+            << u"SELECT TOP 1000 CODIGO,NOMBRE FROM RUBROS ORDER BY 1"_s << u"  "_s;
+        QTest::newRow("mask: a search column with blanks is quoted")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"[Mi Campo]|CODIGO"_s)}
+            << u"SELECT TOP 1000 [Mi Campo],CODIGO FROM RUBROS ORDER BY [Mi Campo]"_s << u"[Mi Campo]"_s;
         QTest::newRow("mask: blank column list is * ordered by the first column")
             << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, QString())}
             << u"SELECT TOP 1000 * FROM RUBROS ORDER BY 1"_s << QString();
         QTest::newRow("mask: * keeps the caller's search column")
             << u"RUBROS"_s << u"NOMBRE"_s << true << Masks{mask(u"RUBROS"_s, u"*"_s)}
-            << u"SELECT TOP 1000 * FROM RUBROS ORDER BY NOMBRE"_s << u"NOMBRE"_s;
+            << u"SELECT TOP 1000 * FROM RUBROS ORDER BY [NOMBRE]"_s << u"NOMBRE"_s;
         QTest::newRow("mask: a single column is the search column")
             << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"|NOMBRE|"_s)}
-            << u"SELECT TOP 1000 NOMBRE FROM RUBROS ORDER BY NOMBRE"_s << u"NOMBRE"_s;
+            << u"SELECT TOP 1000 NOMBRE FROM RUBROS ORDER BY [NOMBRE]"_s << u"NOMBRE"_s;
         QTest::newRow("mask: codes 0 and 255 leave the table and the filter")
             << u"VT_CLIENTES"_s << QString() << true
             << Masks{mask(u"\u00ffVT_CLIENTES\u0000"_s, u"CODIGO|NOMBRE|SALDO"_s, u"\u0000\u00ff"_s)}
-            << clientesQuery + u"CODIGO"_s << u"CODIGO"_s;
+            << clientesQuery + u"[CODIGO]"_s << u"CODIGO"_s;
         QTest::newRow("mask: code 255 stays in the column list")
             << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO|NOMBRE\u00ff"_s)}
-            << u"SELECT TOP 1000 CODIGO,NOMBRE\u00ff FROM RUBROS ORDER BY CODIGO"_s << u"CODIGO"_s;
+            << u"SELECT TOP 1000 CODIGO,NOMBRE\u00ff FROM RUBROS ORDER BY [CODIGO]"_s << u"CODIGO"_s;
         QTest::newRow("mask: name matched ignoring case and blanks, written as in the file")
             << u"  vt_clientes  "_s << QString() << true << clientes
-            << clientesQuery + u"CODIGO"_s << u"CODIGO"_s;
+            << clientesQuery + u"[CODIGO]"_s << u"CODIGO"_s;
         QTest::newRow("mask: the first record for the table wins")
             << u"VT_CLIENTES"_s << QString() << true
             << Masks{mask(u"RUBROS"_s, u"CODIGO"_s), mask(u"VT_CLIENTES"_s, u"NOMBRE|CODIGO"_s),
                      mask(u"VT_CLIENTES"_s, u"SALDO|CODIGO"_s)}
-            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY NOMBRE"_s
+            << u"SELECT TOP 1000 NOMBRE,CODIGO FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY [NOMBRE]"_s
             << u"NOMBRE"_s;
+        // A mask that would break the query is passed over: column discovery.
+        const QString rubrosDiscovered = u"SELECT TOP 1000 [NOMBRE],[CODIGO] FROM RUBROS ORDER BY [NOMBRE]"_s;
+        QTest::newRow("mask: ; in the filter")
+            << u"RUBROS"_s << u"X"_s << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"1=1; DELETE FROM RUBROS"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a second statement without ;")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"1=1 DELETE FROM RUBROS"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a line comment in the columns")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO -- x|NOMBRE"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a parenthesis left open")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"(CODIGO = '1'"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a literal left open")
+            << u"RUBROS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"CODIGO = 'x"_s)}
+            << rubrosDiscovered << u"NOMBRE"_s;
+        QTest::newRow("mask: a closed block comment is fine")
+            << u"RUBROS"_s << QString() << true
+            << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"CODIGO > '0' /* activos; */"_s)}
+            << u"SELECT TOP 1000 CODIGO FROM RUBROS WHERE CODIGO > '0' /* activos; */ ORDER BY [CODIGO]"_s
+            << u"CODIGO"_s;
+        QTest::newRow("name that would break the query comes back as it is")
+            << u"RUBROS -- x"_s << u"X"_s << false << Masks{} << u"RUBROS -- x"_s << u"X"_s;
+        QTest::newRow("name with a second statement comes back as it is")
+            << u"RUBROS; DROP TABLE RUBROS"_s << u"X"_s << false << Masks{} << u"RUBROS; DROP TABLE RUBROS"_s
+            << u"X"_s;
         QTest::newRow("masks on, no file: the bare name")
             << u"VT_CLIENTES"_s << u"X"_s << true << Masks{} << u"VT_CLIENTES"_s << u"X"_s;
         QTest::newRow("masks on, no matching record: discovery without filter")
             << u"ARTICULOS"_s << QString() << true << Masks{mask(u"RUBROS"_s, u"CODIGO"_s, u"CODIGO > 0"_s)}
-            << u"SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM ARTICULOS ORDER BY DESCRIPCION"_s
+            << u"SELECT TOP 1000 [PRECIO],[DESCRIPCION],[CODIGO] FROM ARTICULOS ORDER BY [DESCRIPCION]"_s
             << u"DESCRIPCION"_s;
         QTest::newRow("masks off: discovery even with a mask")
             << u"VT_CLIENTES"_s << QString() << false << clientes
-            << u"SELECT TOP 1000 Dada_De_Baja,SALDO,NOMBRE,CODIGO FROM VT_CLIENTES ORDER BY NOMBRE"_s
+            << u"SELECT TOP 1000 [Dada_De_Baja],[SALDO],[NOMBRE],[CODIGO] FROM VT_CLIENTES ORDER BY [NOMBRE]"_s
             << u"NOMBRE"_s;
 
         // Column discovery.
         QTest::newRow("discovery: columns last first, preferred name searched")
             << u"ARTICULOS"_s << u"X"_s << false << Masks{}
-            << u"SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM ARTICULOS ORDER BY DESCRIPCION"_s
+            << u"SELECT TOP 1000 [PRECIO],[DESCRIPCION],[CODIGO] FROM ARTICULOS ORDER BY [DESCRIPCION]"_s
             << u"DESCRIPCION"_s;
         QTest::newRow("discovery: last preferred name wins, any case, spelt as the table")
             << u"PREFERIDOS"_s << QString() << false << Masks{}
-            << u"SELECT TOP 1000 OTRO,nombre,CODIGO,Detalle FROM PREFERIDOS ORDER BY nombre"_s << u"nombre"_s;
+            << u"SELECT TOP 1000 [OTRO],[nombre],[CODIGO],[Detalle] FROM PREFERIDOS ORDER BY [nombre]"_s << u"nombre"_s;
         QTest::newRow("discovery: without preferred names the first column")
             << u"SIN_PREFERIDOS"_s << u"X"_s << false << Masks{}
-            << u"SELECT TOP 1000 RUBRO,CODIGO FROM SIN_PREFERIDOS ORDER BY CODIGO"_s << u"CODIGO"_s;
+            << u"SELECT TOP 1000 [RUBRO],[CODIGO] FROM SIN_PREFERIDOS ORDER BY [CODIGO]"_s << u"CODIGO"_s;
         QTest::newRow("discovery: only skipped columns")
             << u"SOLO_SALTADOS"_s << u"X"_s << false << Masks{}
-            << u"SELECT TOP 1000  *  FROM SOLO_SALTADOS ORDER BY X"_s << u"X"_s;
+            << u"SELECT TOP 1000  *  FROM SOLO_SALTADOS ORDER BY [X]"_s << u"X"_s;
         QTest::newRow("discovery: only skipped columns, no search column")
             << u"SOLO_SALTADOS"_s << QString() << false << Masks{}
             << u"SELECT TOP 1000  *  FROM SOLO_SALTADOS ORDER BY 1"_s << QString();
         QTest::newRow("discovery: a table without rows")
             << u"VACIA"_s << QString() << false << Masks{}
-            << u"SELECT TOP 1000 DESCRIPCION,CODIGO FROM VACIA ORDER BY DESCRIPCION"_s << u"DESCRIPCION"_s;
+            << u"SELECT TOP 1000 [DESCRIPCION],[CODIGO] FROM VACIA ORDER BY [DESCRIPCION]"_s << u"DESCRIPCION"_s;
+        QTest::newRow("discovery: names with blanks and asterisks are quoted")
+            << u"V_CANTIDADES"_s << QString() << false << Masks{}
+            << u"SELECT TOP 1000 [**Cantidad**],[Mi Campo],[CODIGO] FROM V_CANTIDADES ORDER BY [CODIGO]"_s
+            << u"CODIGO"_s;
+        QTest::newRow("discovery: a closing bracket in a name")
+            << u"CORCHETES"_s << QString() << false << Masks{}
+            << u"SELECT TOP 1000 [a]]b] FROM CORCHETES ORDER BY [a]]b]"_s << u"a]b"_s;
         QTest::newRow("discovery: a table that cannot be read")
             << u"NO_EXISTE"_s << u"X"_s << false << Masks{}
-            << u"SELECT TOP 1000  *  FROM NO_EXISTE ORDER BY X"_s << u"X"_s;
+            << u"SELECT TOP 1000  *  FROM NO_EXISTE ORDER BY [X]"_s << u"X"_s;
     }
 
     void composes()
@@ -194,7 +254,7 @@ private Q_SLOTS:
         const QString path = masksPath();
         QFile::remove(path);
         if (!masks.isEmpty())
-            vqts::writeMasksFile(path, masks);
+            writeRecords(path, masks);
 
         MascaraConsulta buffer;
         QCOMPARE(vqts::composeQuery(sql, searchColumn, useMasks, path, buffer), expected);
@@ -217,20 +277,24 @@ private Q_SLOTS:
             const QByteArray e = engine.toUtf8();
             QTest::addRow("%s: mask", e.constData())
                 << engine << u"VT_CLIENTES"_s << Masks{mask(u"VT_CLIENTES"_s, u"CODIGO|NOMBRE"_s)}
-                << u"SELECT TOP 50 CODIGO,NOMBRE FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY CODIGO"_s << 2
+                << u"SELECT TOP 50 CODIGO,NOMBRE FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY [CODIGO]"_s << 2
                 << false;
             QTest::addRow("%s: mask with *", e.constData())
                 << engine << u"RUBROS"_s << Masks{mask(u"RUBROS"_s, u"*"_s)}
                 << u"SELECT TOP 50 * FROM RUBROS ORDER BY 1"_s << 2 << false;
             QTest::addRow("%s: discovery", e.constData())
                 << engine << u"ARTICULOS"_s << Masks{}
-                << u"SELECT TOP 50 PRECIO,DESCRIPCION,CODIGO FROM ARTICULOS ORDER BY DESCRIPCION"_s << 3 << true;
+                << u"SELECT TOP 50 [PRECIO],[DESCRIPCION],[CODIGO] FROM ARTICULOS ORDER BY [DESCRIPCION]"_s << 3 << true;
             QTest::addRow("%s: discovery on a table without rows", e.constData())
                 << engine << u"VACIA"_s << Masks{}
-                << u"SELECT TOP 50 DESCRIPCION,CODIGO FROM VACIA ORDER BY DESCRIPCION"_s << 2 << true;
+                << u"SELECT TOP 50 [DESCRIPCION],[CODIGO] FROM VACIA ORDER BY [DESCRIPCION]"_s << 2 << true;
             QTest::addRow("%s: discovery with preferred names", e.constData())
                 << engine << u"PREFERIDOS"_s << Masks{}
-                << u"SELECT TOP 50 OTRO,nombre,CODIGO,Detalle FROM PREFERIDOS ORDER BY nombre"_s << 4 << true;
+                << u"SELECT TOP 50 [OTRO],[nombre],[CODIGO],[Detalle] FROM PREFERIDOS ORDER BY [nombre]"_s << 4 << true;
+            QTest::addRow("%s: discovery of quoted names", e.constData())
+                << engine << u"V_CANTIDADES"_s << Masks{}
+                << u"SELECT TOP 50 [**Cantidad**],[Mi Campo],[CODIGO] FROM V_CANTIDADES ORDER BY [CODIGO]"_s << 3
+                << true;
             QTest::addRow("%s: discovery of only skipped columns", e.constData())
                 << engine << u"SOLO_SALTADOS"_s << Masks{} << u"SELECT TOP 50  *  FROM SOLO_SALTADOS ORDER BY 1"_s
                 << 3 << true;
@@ -260,7 +324,7 @@ private Q_SLOTS:
         const QString path = masksPath();
         QFile::remove(path);
         if (!masks.isEmpty())
-            vqts::writeMasksFile(path, masks);
+            writeRecords(path, masks);
 
         QString searchColumn;
         MascaraConsulta buffer;
@@ -287,9 +351,9 @@ private Q_SLOTS:
         const QByteArray rubros = mask(u"RUBROS"_s, u"CODIGO"_s).toRecord();
         const QByteArray clientes = mask(u"VT_CLIENTES"_s, u"CODIGO|NOMBRE"_s).toRecord();
         const QString masked =
-            u"SELECT TOP 1000 CODIGO,NOMBRE FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY CODIGO"_s;
+            u"SELECT TOP 1000 CODIGO,NOMBRE FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY [CODIGO]"_s;
         const QString discovered =
-            u"SELECT TOP 1000 Dada_De_Baja,SALDO,NOMBRE,CODIGO FROM VT_CLIENTES ORDER BY NOMBRE"_s;
+            u"SELECT TOP 1000 [Dada_De_Baja],[SALDO],[NOMBRE],[CODIGO] FROM VT_CLIENTES ORDER BY [NOMBRE]"_s;
 
         QTest::newRow("readable file") << u"MASCARAS.DAT"_s << rubros + clientes << masked;
         QTest::newRow("hidden file counts as absent") << u".MASCARAS.DAT"_s << clientes << u"VT_CLIENTES"_s;
@@ -355,7 +419,7 @@ private Q_SLOTS:
         QString searchColumn;
         MascaraConsulta buffer;
         QCOMPARE(vqts::composeQuery(u"VT_CLIENTES"_s, searchColumn, true, path, buffer),
-                 u"SELECT TOP 1000 Dada_De_Baja,SALDO,NOMBRE,CODIGO FROM VT_CLIENTES ORDER BY NOMBRE"_s);
+                 u"SELECT TOP 1000 [Dada_De_Baja],[SALDO],[NOMBRE],[CODIGO] FROM VT_CLIENTES ORDER BY [NOMBRE]"_s);
         QCOMPARE(prompts.calls.size(), 0);
     }
 
@@ -386,6 +450,9 @@ private Q_SLOTS:
         QTest::newRow("12.5 rounds to even") << u"12.5"_s << u"12"_s;
         QTest::newRow("13.5 rounds to even") << u"13.5"_s << u"14"_s;
         QTest::newRow("too large") << u"99999999999"_s << u"1000"_s;
+        QTest::newRow("negative") << u"-3"_s << u"1000"_s;
+        QTest::newRow("rounds to 0") << u"0.4"_s << u"1000"_s;
+        QTest::newRow("rounds to 1") << u"0.6"_s << u"1"_s;
     }
 
     void rowLimit()
@@ -402,7 +469,7 @@ private Q_SLOTS:
         QString searchColumn;
         MascaraConsulta buffer;
         QCOMPARE(vqts::composeQuery(u"VACIA"_s, searchColumn, false, QString(), buffer),
-                 u"SELECT TOP "_s + top + u" DESCRIPCION,CODIGO FROM VACIA ORDER BY DESCRIPCION"_s);
+                 u"SELECT TOP "_s + top + u" [DESCRIPCION],[CODIGO] FROM VACIA ORDER BY [DESCRIPCION]"_s);
         QCOMPARE(prompts.calls.size(), 0);
     }
 
@@ -417,7 +484,7 @@ private Q_SLOTS:
         QString searchColumn;
         MascaraConsulta buffer;
         QCOMPARE(vqts::composeQuery(u"VACIA"_s, searchColumn, false, QString(), buffer),
-                 u"SELECT TOP 1000 DESCRIPCION,CODIGO FROM VACIA ORDER BY DESCRIPCION"_s);
+                 u"SELECT TOP 1000 [DESCRIPCION],[CODIGO] FROM VACIA ORDER BY [DESCRIPCION]"_s);
         QCOMPARE(prompts.reportedProcedures(), (QStringList{u"Cfg"_s, u"Cfg"_s}));
     }
 
@@ -429,7 +496,7 @@ private Q_SLOTS:
         QString searchColumn = u"CODIGO"_s;
         MascaraConsulta buffer;
         QCOMPARE(vqts::composeQuery(u"ARTICULOS"_s, searchColumn, false, QString(), buffer),
-                 u"SELECT TOP 1000  *  FROM ARTICULOS ORDER BY CODIGO"_s);
+                 u"SELECT TOP 1000  *  FROM ARTICULOS ORDER BY [CODIGO]"_s);
         QCOMPARE(searchColumn, u"CODIGO"_s);
         QCOMPARE(prompts.reportedProcedures(), (QStringList{u"Cfg"_s, u"Cfg"_s}));
     }

@@ -116,6 +116,32 @@ private Q_SLOTS:
         QCOMPARE(readAll(path).size(), 2 * 1202 + 1);
     }
 
+    // The reader drops codes 0 and 255 from the table and the filter: a mask
+    // written with them would be found for another table, or filter otherwise.
+    void writerRefusesWhatTheReaderDrops_data()
+    {
+        QTest::addColumn<MascaraConsulta>("mask");
+        QTest::newRow("ÿ in the table") << mask(u"VT_CLIENTES\u00ff"_s, u"A"_s);
+        QTest::newRow("code 0 in the table") << mask(u"VT_\u0000CLIENTES"_s, u"A"_s);
+        QTest::newRow("ÿ in the filter") << mask(u"T"_s, u"A"_s, u"NOMBRE = '\u0178\u00ff'"_s);
+    }
+    void writerRefusesWhatTheReaderDrops()
+    {
+        QFETCH(MascaraConsulta, mask);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"M.DAT"_s);
+        QVERIFY_THROWS_EXCEPTION(vqts::Failure, vqts::writeMasksFile(path, {mask}));
+        QVERIFY(!QFile::exists(path));
+        const QString description = u"tabla: "_s + mask.Tabla + u"\ncampos: "_s + mask.Campos + u"\nfiltro: "_s
+            + mask.Filtro + u"\n"_s;
+        try {
+            vqts::parseMasksDescription(description);
+            QFAIL("no failure");
+        } catch (const vqts::Failure &failure) {
+            QVERIFY2(failure.description().contains(u"código 0 o 255"_s), qPrintable(failure.description()));
+        }
+    }
+
     void parsesDescription_data()
     {
         QTest::addColumn<QString>("text");
@@ -194,6 +220,9 @@ private Q_SLOTS:
                                          << QList<MascaraConsulta>{mask(u"A"_s, u"X"_s)};
         QTest::newRow("too many arguments")
             << QStringList{u"OUT"_s, u"T"_s, u"C"_s, u"F"_s, u"G"_s} << QString() << 2
+            << QList<MascaraConsulta>{mask(u"A"_s, u"X"_s)};
+        QTest::newRow("table the reader would find as another")
+            << QStringList{u"OUT"_s, u"VT_CLIENTES\u00ff"_s, u"C"_s} << QString() << 2
             << QList<MascaraConsulta>{mask(u"A"_s, u"X"_s)};
         QTest::newRow("field too long") << QStringList{u"OUT"_s, QString(101, u'T'), u"C"_s} << QString() << 2
                                         << QList<MascaraConsulta>{mask(u"A"_s, u"X"_s)};
