@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -99,12 +100,63 @@ bool hasConnection()
     return currentConnection() != nullptr;
 }
 
+ParameterKind parameterKind(const QVariant &value)
+{
+    if (value.isNull())
+        return ParameterKind::Null;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+        return ParameterKind::Integer;
+    case QMetaType::ULongLong:
+        // Beyond the signed range it would change its value.
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return ParameterKind::Integer;
+        return ParameterKind::Real;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return ParameterKind::Real;
+    case QMetaType::QString:
+        return ParameterKind::Text;
+    case QMetaType::QByteArray:
+        return ParameterKind::Binary;
+    default:
+        break;
+    }
+    throw Failure(u"No se puede pasar a la consulta un valor de tipo %1."_s.arg(QString::fromLatin1(value.typeName())),
+                  errors::Database);
+}
+
+void checkParameterCount(qsizetype markers, qsizetype values)
+{
+    if (markers != values) {
+        throw Failure(u"La consulta tiene %1 parámetros y se le dieron %2 valores."_s.arg(markers).arg(values),
+                      errors::Database);
+    }
+}
+
 RecordSetPtr openQuery(const QString &sql)
+{
+    return openQuery(sql, {});
+}
+
+RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters)
 {
     const ConnectionPtr &connection = currentConnection();
     if (!connection)
         throw Failure(u"No hay conexión con la base de datos."_s, errors::Database);
-    return connection->openQuery(dialect::expandBareName(sql));
+    for (const QVariant &value : parameters)
+        parameterKind(value); // refuses what cannot be bound before running anything
+    return connection->openQuery(dialect::expandBareName(sql), parameters);
 }
 
 void closeRecordSet(RecordSetPtr &recordSet)

@@ -67,6 +67,13 @@ bool hasConnection();
 // first statement of the text runs. On ODBC the query goes to the server
 // as it is.
 RecordSetPtr openQuery(const QString &sql);
+// The same with the values of its "?" markers, bound in order: QString as
+// text (a null QString as empty text), whole numbers and booleans as
+// integers, other numbers as doubles, QByteArray as binary, a null or
+// invalid QVariant as NULL. Values never become part of the SQL text. Throws
+// Failure (errors::Database) when the number of values differs from the
+// number of markers, or a value has none of these types.
+RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters);
 // Closes and releases the record set; a null one is left alone.
 void closeRecordSet(RecordSetPtr &recordSet);
 

@@ -13,8 +13,9 @@ class Connection
 {
 public:
     virtual ~Connection();
-    // Runs `sql` as the engine's own dialect and returns the open record set.
-    virtual RecordSetPtr openQuery(const QString &sql) = 0;
+    // Runs `sql` as the engine's own dialect, with `parameters` bound to its
+    // "?" markers in order, and returns the open record set.
+    virtual RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters) = 0;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -30,6 +31,15 @@ void checkRow(bool open, bool eof);
 // Throws what reading the field at `index` raises: checkRow's failures, or
 // no field there.
 void checkCell(bool open, bool eof, int index, qsizetype fieldCount);
+
+// How a bound value travels: the kind of each value openQuery accepts.
+enum class ParameterKind { Null, Integer, Real, Text, Binary };
+// The kind of `value`; throws Failure (errors::Database) for a value of no
+// supported kind.
+ParameterKind parameterKind(const QVariant &value);
+// Throws Failure (errors::Database) unless the query has as many markers as
+// values were given.
+void checkParameterCount(qsizetype markers, qsizetype values);
 
 // Declared sizes of long text and long binary fields.
 inline constexpr qint64 LongFieldSize = 2147483647;

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <vector>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -272,24 +274,111 @@ private:
     bool m_eof = false;
 };
 
+// One bound value: its storage and its length or null indicator.
+struct BoundValue
+{
+    QString text;
+    QByteArray bytes;
+    SQLBIGINT integer = 0;
+    double real = 0;
+    SQLLEN indicator = 0;
+};
+
+// Binds `parameters` to the statement's markers, in order. Throws the
+// driver's message, or Failure when the counts differ; the caller keeps the
+// returned storage until the statement has run.
+std::vector<BoundValue> bindParameters(SQLHSTMT statement, const QVariantList &parameters)
+{
+    SQLSMALLINT markers = 0;
+    // Drivers that cannot count markers report a mismatch when executing.
+    if (SQL_SUCCEEDED(SQLNumParams(statement, &markers)))
+        checkParameterCount(markers, parameters.size());
+    std::vector<BoundValue> values(size_t(parameters.size()));
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        const QVariant &value = parameters.at(i);
+        BoundValue &bound = values[size_t(i)];
+        const auto number = SQLUSMALLINT(i + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        switch (parameterKind(value)) {
+        case ParameterKind::Null:
+            bound.indicator = SQL_NULL_DATA;
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0,
+                                  nullptr, 0, &bound.indicator);
+            break;
+        case ParameterKind::Integer:
+            bound.integer = value.toLongLong();
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &bound.integer, 0, &bound.indicator);
+            break;
+        case ParameterKind::Real:
+            bound.real = value.toDouble();
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                  &bound.real, 0, &bound.indicator);
+            break;
+        case ParameterKind::Text: {
+            bound.text = value.toString();
+            if (bound.text.isNull())
+                bound.text = u""_s;
+            const auto chars = SQLULEN(bound.text.size());
+            bound.indicator = SQLLEN(chars * sizeof(SQLWCHAR));
+            // Past 4000 characters SQL Server wants the long type.
+            const SQLSMALLINT type = chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_WCHAR, type, qMax<SQLULEN>(chars, 1),
+                                  0, bound.text.data(),
+                                  bound.indicator, &bound.indicator);
+            break;
+        }
+        case ParameterKind::Binary: {
+            bound.bytes = value.toByteArray();
+            const auto size = SQLULEN(bound.bytes.size());
+            bound.indicator = SQLLEN(size);
+            const SQLSMALLINT type = size > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+            rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_BINARY, type, qMax<SQLULEN>(size, 1),
+                                  0, bound.bytes.data(), bound.indicator, &bound.indicator);
+            break;
+        }
+        }
+        if (!SQL_SUCCEEDED(rc))
+            throwDatabaseError(diagnostics(SQL_HANDLE_STMT, statement));
+    }
+    return values;
+}
+
 class OdbcConnection final : public Connection
 {
 public:
     OdbcConnection(HandlesPtr handles, bool speaksSqlite)
         : m_handles(std::move(handles)), m_speaksSqlite(speaksSqlite) {}
 
-    RecordSetPtr openQuery(const QString &sql) override
+    RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters) override
     {
         SQLHSTMT statement = SQL_NULL_HSTMT;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_handles->dbc, &statement)))
             throwDatabaseError(m_handles->errorText(SQL_HANDLE_DBC, m_handles->dbc));
-        const QString text = m_speaksSqlite ? dialect::topToLimit(sql) : sql;
-        const SQLRETURN rc = SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        const auto fail = [&] {
             const QString message = m_handles->errorText(SQL_HANDLE_STMT, statement);
             SQLFreeHandle(SQL_HANDLE_STMT, statement);
             throwDatabaseError(message);
+        };
+        const QString text = m_speaksSqlite ? dialect::topToLimit(sql) : sql;
+        SQLRETURN rc = SQL_SUCCESS;
+        if (parameters.isEmpty()) {
+            rc = SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
+        } else {
+            if (!SQL_SUCCEEDED(SQLPrepareW(statement, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS)))
+                fail();
+            // The values must stay where they are until the statement has run.
+            std::vector<BoundValue> values;
+            try {
+                values = bindParameters(statement, parameters);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, statement);
+                throw;
+            }
+            rc = SQLExecute(statement);
         }
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            fail();
         return std::make_unique<OdbcRecordSet>(m_handles, statement);
     }
 

@@ -177,7 +177,7 @@ public:
     // Statements still open keep the database until they are finalized.
     ~SqliteConnection() override { sqlite3_close_v2(m_db); }
 
-    RecordSetPtr openQuery(const QString &sql) override
+    RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters) override
     {
         const QByteArray utf8 = dialect::topToLimit(sql).toUtf8();
         sqlite3_stmt *statement = nullptr;
@@ -186,10 +186,51 @@ public:
             throwDatabaseError(sqliteMessage(m_db));
         if (!statement)
             throwDatabaseError(u"La consulta está vacía."_s);
+        try {
+            bindParameters(statement, parameters);
+        } catch (...) {
+            sqlite3_finalize(statement);
+            throw;
+        }
         return std::make_unique<SqliteRecordSet>(m_db, statement);
     }
 
 private:
+    void bindParameters(sqlite3_stmt *statement, const QVariantList &parameters)
+    {
+        checkParameterCount(sqlite3_bind_parameter_count(statement), parameters.size());
+        for (int i = 0; i < int(parameters.size()); ++i) {
+            const QVariant &value = parameters.at(i);
+            const int position = i + 1;
+            int rc = SQLITE_OK;
+            switch (parameterKind(value)) {
+            case ParameterKind::Null:
+                rc = sqlite3_bind_null(statement, position);
+                break;
+            case ParameterKind::Integer:
+                rc = sqlite3_bind_int64(statement, position, value.toLongLong());
+                break;
+            case ParameterKind::Real:
+                rc = sqlite3_bind_double(statement, position, value.toDouble());
+                break;
+            case ParameterKind::Text: {
+                const QString text = value.toString();
+                rc = sqlite3_bind_text16(statement, position, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+                                         int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                break;
+            }
+            case ParameterKind::Binary: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(statement, position, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK)
+                throwDatabaseError(sqliteMessage(m_db));
+        }
+    }
+
     sqlite3 *m_db;
 };
 

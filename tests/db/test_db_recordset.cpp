@@ -157,6 +157,90 @@ private Q_SLOTS:
         QCOMPARE(firstColumn(sql), rows);
     }
 
+    void boundParameters_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("parameters");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("accented text") << u"SELECT codigo FROM articulos WHERE descripcion = ?"_s
+                                       << QVariantList{u"Ñandú de peluche"_s} << QStringList{u"A1"_s};
+        QTest::newRow("text with quotes stays data")
+            << u"SELECT codigo FROM articulos WHERE descripcion = ?"_s
+            << QVariantList{u"x' OR '1'='1"_s} << QStringList();
+        QTest::newRow("like pattern") << u"SELECT codigo FROM articulos WHERE descripcion LIKE ?"_s
+                                      << QVariantList{u"%50%"_s} << QStringList{u"C1"_s};
+        QTest::newRow("whole number") << u"SELECT codigo FROM articulos WHERE stock > ? ORDER BY codigo"_s
+                                      << QVariantList{10} << QStringList{u"A3"_s, u"B2"_s};
+        QTest::newRow("64-bit number") << u"SELECT codigo FROM articulos WHERE stock < ? AND codigo = 'A1'"_s
+                                       << QVariantList{qint64(1) << 40} << QStringList{u"A1"_s};
+        QTest::newRow("real") << u"SELECT codigo FROM articulos WHERE precio < ?"_s << QVariantList{2.0}
+                              << QStringList{u"B1"_s};
+        QTest::newRow("null") << u"SELECT codigo FROM articulos WHERE ? IS NULL AND codigo = 'A1'"_s
+                              << QVariantList{QVariant()} << QStringList{u"A1"_s};
+        QTest::newRow("in order") << u"SELECT codigo FROM articulos WHERE codigo >= ? AND codigo < ? ORDER BY codigo"_s
+                                  << QVariantList{u"A2"_s, u"B2"_s} << QStringList{u"A2"_s, u"A3"_s, u"B1"_s};
+        QTest::newRow("question mark in a literal") << u"SELECT codigo FROM articulos WHERE grupo <> '?' AND codigo = ?"_s
+                                                    << QVariantList{u"C1"_s} << QStringList{u"C1"_s};
+        QTest::newRow("with top") << u"SELECT TOP 1 codigo FROM articulos WHERE grupo = ? ORDER BY codigo"_s
+                                  << QVariantList{u"DEC"_s} << QStringList{u"A2"_s};
+    }
+    void boundParameters()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, parameters);
+        QFETCH(QStringList, rows);
+        RecordSetPtr rs = openQuery(sql, parameters);
+        QStringList values;
+        for (; !rs->eof(); rs->moveNext())
+            values.append(rs->text(0));
+        QCOMPARE(values, rows);
+    }
+
+    // What goes in comes back unchanged.
+    void boundValuesRoundTrip_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text") << QVariant(u"O'Higgins \"ñ\" ; --"_s);
+        QTest::newRow("long text") << QVariant(longText);
+        QTest::newRow("empty text") << QVariant(u""_s);
+        QTest::newRow("whole number") << QVariant(qint64(-1234567890123));
+        QTest::newRow("real") << QVariant(-2.5);
+    }
+    void boundValuesRoundTrip()
+    {
+        QFETCH(QVariant, value);
+        RecordSetPtr rs = openQuery(u"SELECT t FROM largo WHERE ? IS NOT NULL UNION ALL SELECT ?"_s,
+                                    {value, value});
+        rs->moveNext();
+        QCOMPARE(rs->text(0), value.toString());
+    }
+
+    void boundParameterErrors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("parameters");
+        QTest::newRow("too few values") << u"SELECT codigo FROM articulos WHERE codigo = ? OR grupo = ?"_s
+                                        << QVariantList{u"A1"_s};
+        QTest::newRow("too many values") << u"SELECT codigo FROM articulos WHERE codigo = ?"_s
+                                         << QVariantList{u"A1"_s, u"A2"_s};
+        QTest::newRow("values without markers") << u"articulos"_s << QVariantList{1};
+        QTest::newRow("value of no usable type") << u"SELECT codigo FROM articulos WHERE codigo = ?"_s
+                                                 << QVariantList{QVariant(QStringList{u"A1"_s})};
+    }
+    void boundParameterErrors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, parameters);
+        try {
+            openQuery(sql, parameters);
+            QFAIL("the query ran");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.number(), errors::Database);
+        }
+        // The connection serves the next query.
+        QCOMPARE(firstColumn(u"SELECT TOP 1 codigo FROM articulos ORDER BY codigo"_s), QStringList{u"A1"_s});
+    }
+
     void engineErrors_data()
     {
         QTest::addColumn<QString>("sql");
