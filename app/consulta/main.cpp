@@ -24,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum ExitCode { Accepted = 0, Cancelled = 1, BadUse = 2, NotOpened = 2 };
+enum ExitCode { Accepted = 0, Cancelled = 1, BadUse = 2 };
 
 int fail(const QString &message)
 {

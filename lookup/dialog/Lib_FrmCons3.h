@@ -115,10 +115,11 @@ public:
     // A new search box with the designed settings, appended to CmbSearch and
     // wired; shown with the dialog.
     QComboBox *addSearchBox();
+    // How long a load may read before it shows that it is loading (a busy
+    // cursor and a progress window whose Esc stops the load).
+    void setLoadQuietTime(int milliseconds) { m_quietMilliseconds = milliseconds; }
     // Search box `Index`; throws vqts::Failure when there is none.
     QComboBox *searchBox(int Index) const;
-    // True while a load reads rows.
-    bool isLoading() const { return m_loading; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -131,7 +132,7 @@ private:
     void readRowsShowingProgress();
 
     vqts::LookupSession m_session;
+    int m_quietMilliseconds = 500;
     int m_lastSearchBox = 0;
-    bool m_loading = false;
     int m_columnsWidth = 0; // twips: the columns' total width
 };

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScreen>
@@ -21,13 +20,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 namespace twips = vqts::twips;
-
-namespace {
-
-// How long a load may take before it shows that it is loading.
-constexpr qint64 QuietMilliseconds = 500;
-
-} // namespace
 
 void Lib_FrmCons3::Form_Load()
 {
@@ -62,16 +54,15 @@ void Lib_FrmCons3::readRowsShowingProgress()
     // so far.
     QElapsedTimer clock;
     clock.start();
+    bool stopped = false; // outlives the progress window, which may still tell it
     std::unique_ptr<QProgressDialog> progress;
     const auto restore = qScopeGuard([&] {
         if (progress)
             QApplication::restoreOverrideCursor();
-        m_loading = false;
     });
-    m_loading = true;
     m_session.readRows([&](int rowsRead) {
         if (!progress) {
-            if (clock.elapsed() < QuietMilliseconds)
+            if (clock.elapsed() < m_quietMilliseconds)
                 return true;
             QApplication::setOverrideCursor(Qt::BusyCursor);
             progress = std::make_unique<QProgressDialog>(
@@ -79,13 +70,16 @@ void Lib_FrmCons3::readRowsShowingProgress()
             progress->setWindowTitle(u"Consulta..."_s);
             progress->setWindowModality(Qt::ApplicationModal);
             progress->setMinimumDuration(0);
+            // "Detener" cancels; Esc rejects the window.
+            connect(progress.get(), &QProgressDialog::canceled, this, [&] { stopped = true; });
+            connect(progress.get(), &QDialog::rejected, this, [&] { stopped = true; });
             progress->show();
         }
         progress->setLabelText(
             u"Cargando filas: %1 leídas.\nPulse Esc para detener la carga y ver las leídas."_s.arg(
                 rowsRead));
         QCoreApplication::processEvents(); // lets the window paint and take Esc
-        return !progress->wasCanceled();
+        return !stopped;
     });
 }
 

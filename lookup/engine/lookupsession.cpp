@@ -247,11 +247,10 @@ int LookupSession::find(int column, const QString &text) const
 
 void LookupSession::narrow(const QString &field, const QString &typed)
 {
+    // A query that cannot be narrowed is left as it was.
+    const search::NarrowedQuery narrowed = search::narrowQuery(m_query, m_parameters, field, typed);
     const qsizetype tail = search::sortTailPosition(m_query);
     m_sortTail = tail < 0 ? QString() : m_query.mid(tail);
-    if (tail >= 0)
-        m_withoutOrder = m_query.left(tail);
-    const search::NarrowedQuery narrowed = search::narrowQuery(m_query, m_parameters, field, typed);
     m_query = narrowed.sql;
     m_parameters = narrowed.parameters;
     m_withoutOrder = m_query;

@@ -7,7 +7,10 @@
 #include "tests/dialog/fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void failingQuery();
     void failingReloadIgnored();
     void abandonedLoadClosesRecordSet();
+    void longLoadShowsProgressAndStops();
 };
 
 void TestDialogLoad::loadFillsTheList()
@@ -236,6 +240,37 @@ void TestDialogLoad::abandonedLoadClosesRecordSet()
     dialog.Form_Load();
     QCOMPARE(prompts.reportedProcedures().size(), 2);
     QCOMPARE(vqts::twips::width(dialog.CmbSearch[1]), dialog.ListView1->columnWidth(1) - 50);
+}
+
+void TestDialogLoad::longLoadShowsProgressAndStops()
+{
+    QStringList statements{u"CREATE TABLE T (A INTEGER)"_s};
+    for (int i = 0; i < 2000; ++i)
+        statements.append(u"INSERT INTO T VALUES (%1)"_s.arg(i));
+    FixtureDatabase db(statements);
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    dialog.setLoadQuietTime(0); // shows the progress at once
+    dialog.session().setQuery(u"SELECT A FROM T ORDER BY A"_s);
+    // Once the progress window is up, the person presses Esc in it.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        seen = true;
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    dialog.Form_Load();
+
+    QVERIFY(seen);
+    QVERIFY(dialog.session().readStopped());
+    // The rows read so far stay; the rest of the load ran.
+    QVERIFY(dialog.session().rows().rows() > 0 && dialog.session().rows().rows() < 2000);
+    QCOMPARE(dialog.ListView1->columnCount(), 1);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(prompts.calls.isEmpty());
 }
 
 QTEST_MAIN(TestDialogLoad)
