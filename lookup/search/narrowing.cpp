@@ -115,12 +115,34 @@ QList<Word> topLevelWords(QStringView sql, QueryShape &shape)
     return words;
 }
 
+// Whether the top-level select list names a column `field` with AS (an
+// alias, which a WHERE of the same query cannot see on SQL Server).
+bool isAlias(const QString &head, QStringView field)
+{
+    QList<bool> topLevel(head.size(), false);
+    scan(head, [&](qsizetype i, int depth) { topLevel[i] = depth == 0; });
+    const QString name = QRegularExpression::escape(field.toString());
+    QString bracketed = field.toString();
+    bracketed.replace(u"]"_s, u"]]"_s);
+    const QRegularExpression alias(
+        uR"(\bas\s+(?:\[%1\]|"%2"|%2(?![\w@#$])))"_s.arg(QRegularExpression::escape(bracketed), name),
+        QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatchIterator it = alias.globalMatch(head); it.hasNext();) {
+        if (topLevel.value(it.next().capturedStart()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QueryShape scanQuery(QStringView sql)
 {
     QueryShape shape;
     const QList<Word> words = topLevelWords(sql, shape);
+    shape.bareName = std::none_of(words.begin(), words.end(), [](const Word &word) {
+        return word.lower == u"select"_s || word.lower == u"with"_s;
+    });
     for (qsizetype k = 0; k < words.size(); ++k) {
         const QString &w = words.at(k).lower;
         const bool followedByBy = k + 1 < words.size() && words.at(k + 1).lower == u"by"_s;
@@ -173,6 +195,8 @@ int markersBefore(QStringView sql, qsizetype end)
 NarrowedQuery narrowQuery(const QString &sql, const QVariantList &parameters, QStringView field,
                           const QString &typed)
 {
+    if (const QueryShape bare = scanQuery(sql); bare.complete && bare.bareName)
+        return narrowQuery(u"SELECT * FROM "_s + sql.trimmed(), parameters, field, typed);
     const QueryShape shape = scanQuery(sql);
     if (!shape.complete)
         throw Failure(u"La consulta tiene un texto, un nombre o un comentario sin cerrar; no se "
@@ -188,7 +212,7 @@ NarrowedQuery narrowQuery(const QString &sql, const QVariantList &parameters, QS
 
     // The text in front of the condition.
     QString front;
-    if (!shape.grouped && !shape.combined) {
+    if (!shape.grouped && !shape.combined && !isAlias(head, field)) {
         if (shape.where >= 0) {
             // The existing condition in parentheses, so an OR in it cannot
             // take the new condition apart.
@@ -198,8 +222,9 @@ NarrowedQuery narrowQuery(const QString &sql, const QVariantList &parameters, QS
             front = head + lineEnd + u" where "_s;
         }
     } else {
-        // Filtered as a derived table. A leading row limit moves outside, so
-        // it still counts the rows that pass the condition.
+        // Filtered as a derived table, where the query's column names and
+        // aliases are columns. A leading row limit moves outside, so it still
+        // counts the rows that pass the condition.
         QString limit;
         if (!shape.combined) {
             static const QRegularExpression top(

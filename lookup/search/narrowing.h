@@ -28,6 +28,7 @@ struct QueryShape
     bool combined = false;      // top-level UNION, INTERSECT or EXCEPT, or a ";"
     bool endsInLineComment = false; // the text before the tail ends inside a -- comment
     bool complete = true;       // no literal, name or comment left open
+    bool bareName = false;      // no top-level SELECT: the name of a table or view
 };
 
 QueryShape scanQuery(QStringView sql);
@@ -55,9 +56,11 @@ struct NarrowedQuery
 // The query narrowed by the condition on `field`. `parameters` are the values
 // bound to the markers `sql` already holds. A plain query gets the condition
 // in its top-level WHERE (the existing condition in parentheses, joined by
-// AND) or a new WHERE; a query with GROUP BY, HAVING or a UNION is filtered
-// as a derived table, its row limit (TOP n) moved outside. The sort tail stays
-// at the end. Throws vqts::Failure when a literal, name or comment of the
+// AND) or a new WHERE; a query with GROUP BY, HAVING or a UNION, or whose
+// field is an alias of its select list (AS name), is filtered as a derived
+// table, its row limit (TOP n) moved outside. The sort tail stays
+// at the end. A bare table or view name is narrowed as SELECT * FROM it.
+// Throws vqts::Failure when a literal, name or comment of the
 // query is left open.
 NarrowedQuery narrowQuery(const QString &sql, const QVariantList &parameters, QStringView field,
                           const QString &typed);

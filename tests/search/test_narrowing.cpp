@@ -124,6 +124,15 @@ private Q_SLOTS:
             << u"SELECT TOP 10 A, COUNT(*) AS N FROM T GROUP BY A ORDER BY A"_s << none
             << u"SELECT TOP 10 * FROM (SELECT A, COUNT(*) AS N FROM T GROUP BY A ) AS vqts_narrowed where [F] like ? ORDER BY A"_s
             << x;
+        QTest::newRow("field is an alias: derived table")
+            << u"SELECT TOP 5 CODIGO, CANT AS [F] FROM T ORDER BY CODIGO"_s << none
+            << u"SELECT TOP 5 * FROM (SELECT CODIGO, CANT AS [F] FROM T ) AS vqts_narrowed where [F] like ? ORDER BY CODIGO"_s
+            << x;
+        QTest::newRow("alias only inside a literal")
+            << u"SELECT A FROM T WHERE B <> 'x as F'"_s << none
+            << u"SELECT A FROM T WHERE ( B <> 'x as F') and [F] like ? "_s << x;
+        QTest::newRow("table name") << u" CLIENTES "_s << none
+                                    << u"SELECT * FROM CLIENTES where [F] like ? "_s << x;
         QTest::newRow("union: derived table")
             << u"SELECT A FROM T UNION SELECT A FROM U"_s << none
             << u"SELECT * FROM (SELECT A FROM T UNION SELECT A FROM U) AS vqts_narrowed where [F] like ? "_s
