@@ -26,7 +26,8 @@ namespace {
 struct Shape
 {
     QString base;
-    // The reference query: %1 is the conditions joined by AND.
+    // The reference query: %1 is the conditions joined by AND, %2 the same
+    // on the expression NOMBRE || ''.
     QString reference;
 };
 
@@ -41,6 +42,9 @@ const Shape Shapes[] = {
      u"SELECT NOMBRE, COUNT(*) AS N FROM T WHERE %1 GROUP BY NOMBRE ORDER BY NOMBRE"_s},
     {u"SELECT * FROM (SELECT NOMBRE, CODIGO FROM T WHERE CODIGO > 0) X /* where */"_s,
      u"SELECT NOMBRE, CODIGO FROM T WHERE CODIGO > 0 AND %1"_s},
+    {u"T"_s, u"SELECT * FROM T WHERE %1"_s},
+    {u"SELECT TOP 20 CODIGO, NOMBRE || '' AS NOMBRE FROM T ORDER BY CODIGO"_s,
+     u"SELECT CODIGO, NOMBRE || '' AS NOMBRE FROM T WHERE %2 ORDER BY CODIGO LIMIT 20"_s},
 };
 
 // Every row as one text, sorted: the shapes without a full order compare as
@@ -117,7 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const vqts::Failure &) {
         fuzzCheck(!"the narrowed query does not run");
     }
-    reference = rowsOf(shape.reference.arg(conditions.join(u" AND "_s)), patterns);
+    const QString joined = conditions.join(u" AND "_s);
+    QString expression = joined;
+    expression.replace(u"NOMBRE LIKE"_s, u"(NOMBRE || '') LIKE"_s);
+    reference = rowsOf(QString(shape.reference).replace(u"%1"_s, joined).replace(u"%2"_s, expression),
+                       patterns);
     fuzzCheck(narrowed == reference);
     return 0;
 }
