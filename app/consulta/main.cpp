@@ -39,9 +39,9 @@ QJsonValue collectionJson(const vqts::CollectionRef &collection)
     return QJsonArray::fromVariantList(*collection);
 }
 
-// The dialogs of a real run, except the error report of a query that does
-// not open: the tool tells that itself, in its exit status and on stderr,
-// and shows no empty dialog after it.
+// The dialogs of a real run, except the error report of a first query that
+// does not open: the tool tells that itself, in its exit status and on
+// stderr, and shows no empty dialog after it.
 class ToolPrompts final : public vqts::Prompts
 {
 public:
@@ -58,7 +58,10 @@ public:
     }
     int errorReport(const vqts::Failure &failure, const QString &procedure) override
     {
-        if (failure.number() == vqts::errors::Database && procedure == u"FORM_LOAD")
+        // Only the first load, before any window is up: once the dialog is
+        // shown, a new search that fails is reported to the person.
+        if (failure.number() == vqts::errors::Database && procedure == u"FORM_LOAD"
+            && !QApplication::activeModalWidget())
             return vqts::Abort;
         return m_qt.errorReport(failure, procedure);
     }
