@@ -1,12 +1,15 @@
 // vqts-consulta: a lookup from the command line. It fills a lookup request
 // from its options, opens the lookup dialog and prints what the person chose
 // as one JSON object.
+#ifdef VQTS_CONSULTA_TEST_KEYS
 #include "app/consulta/testkeys.h"
+#endif
 #include "lookup/dialog/Lib_ClsCons3.h"
 #include "support/db/database.h"
 #include "support/failure.h"
 #include "support/prompts.h"
 #include "support/qtprompts.h"
+#include "support/steps.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,11 +39,42 @@ QJsonValue collectionJson(const vqts::CollectionRef &collection)
     return QJsonArray::fromVariantList(*collection);
 }
 
+// The dialogs of a real run, except the error report of a first query that
+// does not open: the tool tells that itself, in its exit status and on
+// stderr, and shows no empty dialog after it.
+class ToolPrompts final : public vqts::Prompts
+{
+public:
+    void message(const QString &text, const QString &title) override { m_qt.message(text, title); }
+    void critical(const QString &text, const QString &title) override { m_qt.critical(text, title); }
+    std::optional<QString> input(const QString &prompt, const QString &title,
+                                 const QString &defaultText) override
+    {
+        return m_qt.input(prompt, title, defaultText);
+    }
+    std::optional<QString> password(const QString &prompt, const QString &title) override
+    {
+        return m_qt.password(prompt, title);
+    }
+    int errorReport(const vqts::Failure &failure, const QString &procedure) override
+    {
+        // Only the first load, before any window is up: once the dialog is
+        // shown, a new search that fails is reported to the person.
+        if (failure.number() == vqts::errors::Database && procedure == u"FORM_LOAD"
+            && !QApplication::activeModalWidget())
+            return vqts::Abort;
+        return m_qt.errorReport(failure, procedure);
+    }
+
+private:
+    vqts::QtPrompts m_qt;
+};
+
+// VQTS_DB set, even to nothing, is the connection text, as --db is.
 QString defaultConnection()
 {
-    const QString fromEnvironment = qEnvironmentVariable("VQTS_DB");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
+    if (qEnvironmentVariableIsSet("VQTS_DB"))
+        return qEnvironmentVariable("VQTS_DB");
     return QDir(QCoreApplication::applicationDirPath())
         .absoluteFilePath(u"../demo/vqts-demo.sqlite"_s);
 }
@@ -59,8 +93,8 @@ int main(int argc, char *argv[])
         "[--mascaras ARCHIVO]\n\n"
         "Abre la consulta de registros sobre una tabla o una consulta e imprime en la salida "
         "estándar un objeto JSON con ValorDevuelto, Valores, Cantidades y CampoBusqueda.\n"
-        "Estado de salida: 0 aceptada, 1 cancelada o cerrada, 2 argumentos incorrectos o base "
-        "de datos que no se puede abrir."_s);
+        "Estado de salida: 0 aceptada, 1 cancelada o cerrada, 2 argumentos incorrectos, base "
+        "de datos que no se puede abrir o consulta que no se puede ejecutar."_s);
     parser.addHelpOption();
     const QCommandLineOption db(u"db"_s,
         u"Texto de conexión: ruta de un archivo SQLite (o sqlite:ruta) o cadena ODBC. Sin esta "
@@ -97,6 +131,10 @@ int main(int argc, char *argv[])
         return fail(u"argumento no esperado: "_s + parser.positionalArguments().constFirst());
     if (parser.isSet(tabla) == parser.isSet(sql))
         return fail(u"indique una tabla (--tabla) o una consulta (--sql), solo una de las dos."_s);
+    const QString source = (parser.isSet(tabla) ? parser.value(tabla) : parser.value(sql)).trimmed();
+    if (source.isEmpty())
+        return fail(parser.isSet(tabla) ? u"indique el nombre de la tabla en --tabla."_s
+                                        : u"indique la consulta en --sql."_s);
 
     try {
         vqts::db::setConnection(parser.isSet(db) ? parser.value(db) : defaultConnection());
@@ -104,11 +142,14 @@ int main(int argc, char *argv[])
         return fail(u"no se puede abrir la base de datos: "_s + failure.description());
     }
 
-    vqts::QtPrompts prompts;
+    ToolPrompts prompts;
     vqts::setPrompts(&prompts);
+#ifdef VQTS_CONSULTA_TEST_KEYS
     installTestKeys(app);
+#endif
 
     Lib_ClsCons3 request;
+    request.SoloSiCarga = true;
     request.Checks = parser.isSet(checks);
     request.UsaCantidades = parser.isSet(cantidades);
     request.CampoDevuelto = parser.value(devolver);
@@ -124,8 +165,16 @@ int main(int argc, char *argv[])
     }
     QString searchColumn = parser.value(campoBusqueda);
 
-    request.ConsultaSearch(parser.isSet(tabla) ? parser.value(tabla) : parser.value(sql), columns,
-                           parser.value(clave), searchColumn);
+    request.ConsultaSearch(source, columns, parser.value(clave), searchColumn);
+    if (!request.ErrorCarga.isEmpty()) {
+        vqts::setPrompts(nullptr);
+        vqts::db::closeConnection();
+        return fail((parser.isSet(tabla) ? u"no se pudo consultar la tabla «%1»: %2. Revise el "
+                                           "nombre de la tabla y la base de datos."_s
+                                         : u"no se pudo ejecutar la consulta «%1»: %2. Revise la "
+                                           "consulta."_s)
+                        .arg(source, request.ErrorCarga));
+    }
 
     const QJsonObject result{
         {u"ValorDevuelto"_s, QJsonValue::fromVariant(request.ValorDevuelto)},

@@ -112,8 +112,8 @@ qint64 lookupTime(QString &query, int &rows)
         }
         dialog->grab();
         elapsed = timer.nsecsElapsed();
-        query = dialog->SQL;
-        rows = dialog->ListView1->rowCount();
+        query = dialog->session().query();
+        rows = dialog->session().rows().rows();
         dialog->CmdCancelar->click();
     });
     Lib_ClsCons3 request;

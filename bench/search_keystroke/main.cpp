@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     for (int row = 0; row < Rows; ++row) {
         QString name = row == Rows - 10 ? u"  Zanahoria rallada"_s : randomName(random);
         column.append(name);
-        list.addRow(QStringList{u"ART%1"_s.arg(row, 6, 10, QChar(u'0')), std::move(name),
+        dialog.session().rows().addRow(QStringList{u"ART%1"_s.arg(row, 6, 10, QChar(u'0')), std::move(name),
                                 u"Familia %1"_s.arg(row % 37)});
     }
     const double fillMs = fill.nsecsElapsed() / 1e6;

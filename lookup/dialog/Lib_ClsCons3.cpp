@@ -30,34 +30,36 @@ void Lib_ClsCons3::ConsultaSearch(const QString &SQL, vqts::CollectionRef &CmpsD
 
     // A fresh dialog for every lookup, with no owner window.
     Lib_FrmCons3 dialog;
-    dialog.OrdenarPorLwv = !vqts::text::containsIgnoreCase(query, u"ORDER BY");
-    dialog.FiltroInicial = Clave;
-    dialog.CampoBusqueda = CampoBusqueda;
-    dialog.SQL = query;
-    dialog.gConnString = gConnString;
-    dialog.CampoDevuelto = CampoDevuelto;
-    dialog.CheckBoxes = Checks;
-    dialog.UsaCantidades = UsaCantidades;
+    vqts::LookupSession &session = dialog.session();
+    vqts::LookupSession::Options &options = session.options();
+    options.sortByList = !vqts::text::containsIgnoreCase(query, u"ORDER BY");
+    options.initialFilter = Clave;
+    session.setQuery(query);
+    options.returnedColumn = CampoDevuelto;
+    options.checkBoxes = Checks;
+    options.quantities = UsaCantidades;
 
     // The caller's collection itself; the results start as nothing until the
     // load makes them.
     Valores.reset();
     Cantidades.reset();
-    dialog.CmpsDevueltos = CmpsDevueltos;
-    dialog.Valores = Valores;
-    dialog.Cantidades = Cantidades;
+    options.returnedColumns = CmpsDevueltos;
 
     // Accepting or cancelling hides the dialog, closing it unloads it: either
     // ends the modal wait.
     Aceptada = false;
+    ErrorCarga.clear();
     steps([&] { dialog.Form_Load(); });
-    steps([&] { Aceptada = dialog.exec() == QDialog::Accepted; });
+    if (const std::optional<vqts::Failure> &failure = session.openFailure())
+        ErrorCarga = failure->description();
+    if (!(SoloSiCarga && !ErrorCarga.isEmpty()))
+        steps([&] { Aceptada = dialog.exec() == QDialog::Accepted; });
 
     Checks = false;
-    Valores = dialog.Valores;
-    Cantidades = dialog.Cantidades;
-    ValorDevuelto = dialog.ValorDevuelto;
-    dialog.CampoDevuelto.clear();
+    Valores = session.values();
+    Cantidades = session.quantities();
+    ValorDevuelto = session.returnedValue();
+    options.returnedColumn.clear();
     CampoDevuelto.clear();
 
     // The caller's list of columns is consumed.
@@ -65,7 +67,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString &SQL, vqts::CollectionRef &CmpsD
         CmpsDevueltos->clear();
     CmpsDevueltos.reset();
 
-    dialog.Valores.reset();
-    dialog.Cantidades.reset();
+    session.values().reset();
+    session.quantities().reset();
     steps([&] { dialog.close(); });
 }

@@ -36,6 +36,13 @@ public:
     // an accept without values from a cancel.
     bool Aceptada = false;
 
+    // In: show the dialog only when its first load opened the query. Out:
+    // the engine's text when the first load could not open the query ("" when
+    // it opened). For callers without a person to read an empty dialog, such
+    // as the command-line tool.
+    bool SoloSiCarga = false;
+    QString ErrorCarga;
+
     // `SQL`: a complete query (holds "SELECT" in any case) or a table or view
     // name. `CmpsDevueltos`: captions of the columns returned in Valores; may
     // be null. `Clave`: initial search text. `CampoBusqueda`: the column that

@@ -11,16 +11,26 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 namespace twips = vqts::twips;
 
 namespace {
+
+// The layout's rules were drawn for a window whose outer height is the client
+// height plus a caption and borders of this many twips. They run on the
+// client area (plus this allowance for the height), so the window manager's
+// own title bar and borders never move the controls.
+constexpr int DesignedFrameHeight = 345;
+// The smallest client area: the whole button bar, and room for a few rows.
+constexpr int MinimumWidth = 7215;
+constexpr int MinimumHeight = 1800;
 
 QPushButton *makeButton(const QString &caption, QWidget *parent, int left)
 {
@@ -38,16 +48,10 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
 {
     setWindowTitle(u"Consulta..."_s);
     resize(twips::toPixels(7260), twips::toPixels(4530));
+    setMinimumSize(twips::toPixels(MinimumWidth), twips::toPixels(MinimumHeight));
 
     picFields = new QWidget(this);
     twips::setGeometry(picFields, 0, 0, 7200, 4215);
-
-    // The label first, so the search box drawn over it stays on top.
-    lblFieldName = new QLabel(picFields);
-    QFont labelFont(u"Tahoma"_s);
-    labelFont.setPointSizeF(8.25);
-    lblFieldName->setFont(labelFont);
-    twips::setGeometry(lblFieldName, 0, 60, 1572, 252);
 
     QComboBox *box = addSearchBox();
     // The designed text is a hint: the box starts empty, so typed or
@@ -55,6 +59,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
     box->lineEdit()->setPlaceholderText(u"IdArticulo"_s);
 
     ListView1 = new vqts::ListView(picFields);
+    ListView1->setRowsModel(&m_session.rows());
     twips::setGeometry(ListView1, 0, 360, 7335, 3495);
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
@@ -105,20 +110,9 @@ QComboBox *Lib_FrmCons3::addSearchBox()
     return box;
 }
 
-int Lib_FrmCons3::outerWidth() const
+void Lib_FrmCons3::setDialogWidth(int twipsWidth)
 {
-    return frameGeometry().width() * twips::PerPixel;
-}
-
-int Lib_FrmCons3::outerHeight() const
-{
-    return frameGeometry().height() * twips::PerPixel;
-}
-
-void Lib_FrmCons3::setOuterWidth(int twipsWidth)
-{
-    const int frame = frameGeometry().width() - width();
-    const int pixels = twips::toPixels(twipsWidth) - frame;
+    const int pixels = std::max(twips::toPixels(twipsWidth), minimumWidth());
     if (pixels == width())
         return;
     resize(pixels, height());
@@ -127,25 +121,37 @@ void Lib_FrmCons3::setOuterWidth(int twipsWidth)
 
 void Lib_FrmCons3::Form_Resize()
 {
+    const int H = twips::height(this) + DesignedFrameHeight;
+    const int W = twips::width(this);
     auto steps = vqts::Steps::continueOnError();
-    steps([&] { twips::setHeight(picFields, outerHeight() - twips::height(Frame1) - 480); });
+    steps([&] { twips::setHeight(picFields, H - twips::height(Frame1) - 480); });
     steps([&] {
         twips::setHeight(ListView1, twips::height(picFields) - twips::height(Frame1) - 600);
     });
-    steps([&] { twips::setWidth(picFields, outerWidth() - 120); });
+    // The panel is as wide as its columns at least: what does not fit in the
+    // window is reached with HScroll1, which moves the list and the search
+    // boxes together.
+    steps([&] { twips::setWidth(picFields, std::max(W - 120, m_columnsWidth + 360)); });
     steps([&] { twips::setWidth(ListView1, twips::width(picFields) - 20); });
-    steps([&] { twips::setTop(Frame1, outerHeight() - twips::height(Frame1) - 420); });
+    steps([&] { twips::setTop(Frame1, H - twips::height(Frame1) - 420); });
     steps([&] {
         twips::setTop(HScroll1, twips::height(picFields) - twips::height(HScroll1) - 120);
     });
-    steps([&] { twips::setWidth(HScroll1, outerWidth() - 120); });
-    steps([&] { twips::setLeft(Frame1, outerWidth() / 2 - twips::width(Frame1) / 2); });
+    steps([&] { twips::setWidth(HScroll1, W - 120); });
+    steps([&] { twips::setLeft(Frame1, std::max(0, W / 2 - twips::width(Frame1) / 2)); });
+    steps([&] { updateScrollRange(); });
+}
+
+void Lib_FrmCons3::updateScrollRange()
+{
+    const int visible = twips::width(this);
+    HScroll1->setMaximum(std::max(0, twips::width(picFields) - visible));
 }
 
 void Lib_FrmCons3::Form_Unload()
 {
     try {
-        ListView1->clearRows();
+        m_session.rows().clearRows();
     } catch (const vqts::Failure &failure) {
         vqts::prompts().critical(failure.description(), u"Aviso al Operador"_s);
     }

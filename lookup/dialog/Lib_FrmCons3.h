@@ -1,17 +1,14 @@
 #pragma once
 
-#include "support/collection.h"
-#include "support/db/database.h"
+#include "lookup/engine/lookupsession.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QVariant>
 
 class QAction;
 class QComboBox;
 class QFrame;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollBar;
@@ -22,8 +19,11 @@ class Steps;
 }
 
 // The lookup dialog "Consulta...": one search box per column above a list of
-// the query's rows. The lookup request (Lib_ClsCons3) fills the public members,
-// runs Form_Load, shows the dialog modally and reads the chosen values back.
+// the query's rows. It is a view over a vqts::LookupSession, which holds the
+// query, the rows, the search, the quantities and the values gathered on
+// accept; the handlers here keep their names and forward to it. The lookup
+// request (Lib_ClsCons3) fills the session's options and query, runs
+// Form_Load, shows the dialog modally and reads the results back.
 //
 // Geometry is in twips (15 per pixel). Column and header addressing: a header
 // index is 1-based (1 is the main text); ListView1's own column numbers and
@@ -31,7 +31,7 @@ class Steps;
 // to header index i + 1.
 //
 // The window's concerns live in separate files: layout and resize
-// (Lib_FrmCons3.cpp), columns and rows (Lib_FrmCons3_rows.cpp), load
+// (Lib_FrmCons3.cpp), columns (Lib_FrmCons3_rows.cpp), load
 // (Lib_FrmCons3_load.cpp), accept and cancel (Lib_FrmCons3_accept.cpp),
 // incremental search (Lib_FrmCons3_search.cpp) and list keys
 // (Lib_FrmCons3_keys.cpp).
@@ -49,34 +49,8 @@ public:
     explicit Lib_FrmCons3(QWidget *parent = nullptr);
     ~Lib_FrmCons3() override;
 
-    // ---- Members set by the lookup request (and read back by it) ----------
-    QString SQL;                       // the query whose rows the list shows
-    QString CampoDevuelto;             // caption of the column whose value is returned
-    vqts::CollectionRef CmpsDevueltos; // captions of the columns returned (null allowed)
-    bool CheckBoxes = false;           // a check box per row
-    QString gConnString;               // connection text; the dialog never reads it
-    QVariant ValorDevuelto;            // the value handed back
-    QString FiltroInicial;             // text placed in search box 0 at load
-    QString CampoBusqueda;             // search field name; the dialog never reads it
-    bool OrdenarPorLwv = false;        // turn on the list's sorted mode after loading
-    vqts::CollectionRef Valores;       // values picked in the list
-    vqts::CollectionRef Cantidades;    // quantities per picked row
-    bool UsaCantidades = false;        // quantity-entry mode of the list
-
-    // ---- Working fields (public so the tests can look at them) ------------
-    QVariant StkNivel1;                // colours of stock levels 1..4 (configuration text)
-    QVariant StkNivel2;
-    QVariant StkNivel3;
-    QVariant StkNivel4;
-    QString MostrarStock;              // "SI" (any case) turns stock colouring on
-    bool EsArticulos = false;          // SQL mentions "articulos"
-    int ItemActual = -1;               // position of the row last added or found; -1 none
-    vqts::db::RecordSetPtr RsConsulta; // open only while Form_Load runs
-    QString LlenarValores;             // "-1" once "Llenar Con Posibles Valores" was chosen
-    int IndiceBusqueda = 0;            // search box that last had the focus
-    QString SQLSinOrden;               // the query without its ORDER BY tail
-    QString SQLBase;                   // the first query this dialog was loaded with
-    QString SQLOrden;                  // the ORDER BY tail, "" when none
+    vqts::LookupSession &session() { return m_session; }
+    const vqts::LookupSession &session() const { return m_session; }
 
     // ---- Controls ----------------------------------------------------------
     QWidget *picFields = nullptr;          // panel holding search boxes and list
@@ -84,26 +58,24 @@ public:
     // field tag (its column's field name) is its QString property "Tag".
     QList<QComboBox *> CmbSearch;
     vqts::ListView *ListView1 = nullptr;
-    QLabel *lblFieldName = nullptr;
-    QScrollBar *HScroll1 = nullptr;
+    QScrollBar *HScroll1 = nullptr;        // moves the panel, list and boxes together
     QFrame *Frame1 = nullptr;              // button bar
     QPushButton *CmdAceptar = nullptr;     // "&Aceptar", default button
     QPushButton *CmdCancelar = nullptr;    // "&Cancelar", Esc
     QPushButton *CmdNueva = nullptr;       // "&Nueva Busqueda"
-    QMenu *MNU_Emergente = nullptr;        // pop-up menu
+    QMenu *MNU_Emergente = nullptr;        // pop-up menu of a search box
     QAction *MNU_Llena = nullptr;          // "Llenar Con Posibles Valores"
     QAction *MNU_Separador = nullptr;
     QAction *MNU_Cancelar = nullptr;       // "Cancelar"
 
-    // ---- Layout, load, rows and columns, accept and cancel ----------------
+    // ---- Layout, load, columns, accept and cancel --------------------------
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
     void Encolumnar();
-    void Leer(int &Cdesde, int &Cuantas);
     // 1-based header index of the first column captioned `Columna` (blanks
     // trimmed, any case); 0 when none.
-    int IndiceColumna(const QString &Columna);
+    int IndiceColumna(const QString &Columna) const;
     // `column` is ListView1's 0-based column number (0 = main text).
     void ListView1_ColumnClick(int column);
     void HScroll1_Change();
@@ -120,8 +92,6 @@ public:
     void CmdNueva_Click();
     void ListView1_KeyDown(int &KeyCode, int &Shift);
     void ListView1_DblClick();
-    void ListView1_BeforeLabelEdit(int &Cancel);
-    void ListView1_AfterLabelEdit(int &Cancel, QString &NewString);
     void MNU_Llena_Click();
     // Called once, after the layout is built.
     void installSearchAndKeyHandling();
@@ -134,21 +104,35 @@ public:
     void reject() override;
 
     // ---- Helpers -----------------------------------------------------------
-    // The dialog's outer size in twips (caption and borders included).
-    int outerWidth() const;
-    int outerHeight() const;
-    // Sets the outer width; a change applies the resize rules.
-    void setOuterWidth(int twipsWidth);
+    // The search box that last had the focus; keys typed in the list go there.
+    int lastSearchBox() const { return m_lastSearchBox; }
+    // Sets the width of the client area (never below the button bar); a
+    // change applies the resize rules.
+    void setDialogWidth(int twipsWidth);
     // The load's sizing steps: search boxes lined up with the columns, then
     // the widths of the list, the panel, the scroll bar and the dialog.
     void fitToColumns(vqts::Steps &steps);
     // A new search box with the designed settings, appended to CmbSearch and
     // wired; shown with the dialog.
     QComboBox *addSearchBox();
+    // How long a load may read before it shows that it is loading (a busy
+    // cursor and a progress window whose Esc stops the load).
+    void setLoadQuietTime(int milliseconds) { m_quietMilliseconds = milliseconds; }
     // Search box `Index`; throws vqts::Failure when there is none.
     QComboBox *searchBox(int Index) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The sideways scroll range: how far the panel reaches past the window.
+    void updateScrollRange();
+    // Reads the rows, showing after a moment that it is loading.
+    void readRowsShowingProgress();
+
+    vqts::LookupSession m_session;
+    int m_quietMilliseconds = 500;
+    int m_lastSearchBox = 0;
+    int m_columnsWidth = 0; // twips: the columns' total width
 };

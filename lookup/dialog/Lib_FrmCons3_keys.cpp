@@ -1,10 +1,9 @@
-// List keys, double-click, label editing and quantity entry; the events of
+// List keys, double-click and quantity entry; the events of
 // the list and the search boxes reach their handlers here.
 #include "lookup/dialog/Lib_FrmCons3.h"
 
 #include "lookup/listview/listview.h"
 #include "lookup/search/keys.h"
-#include "lookup/search/quantity.h"
 #include "lookup/search/search.h"
 #include "support/prompts.h"
 #include "support/steps.h"
@@ -35,10 +34,10 @@ int searchBoxIndex(const QList<QComboBox *> &boxes, const QObject *object)
 
 // Offers the distinct values of the box's column in its drop-down list. The
 // text in the box, and so the search, stays as it is.
-void fillWithPossibleValues(QComboBox *box, const vqts::ListView &list, int column)
+void fillWithPossibleValues(QComboBox *box, const vqts::ListRowsModel &rows, int column)
 {
     const QStringList values = vqts::search::possibleValues(
-        list.rowCount(), [&](int position) { return list.text(position, column); });
+        rows.rows(), [&](int position) { return rows.text(position, column); });
     const QSignalBlocker blocker(box);
     const QString text = box->currentText();
     box->clear();
@@ -51,65 +50,28 @@ void fillWithPossibleValues(QComboBox *box, const vqts::ListView &list, int colu
 
 void Lib_FrmCons3::ListView1_KeyDown(int &KeyCode, int &Shift)
 {
-    auto steps = vqts::Steps::reportAndAsk(u"ListView1_KeyDown"_s);
-    // The quantity cell of the selected row: its sub-item number.
-    int cell = 0;
-    const auto findCell = [&] { cell = IndiceColumna(vqts::search::QuantityCaption.toString()) - 1; };
-    const auto quantityText = [&] { return ListView1->text(ListView1->selectedPosition(), cell); };
-    const auto setQuantityText = [&](const QString &text) {
-        ListView1->setText(ListView1->selectedPosition(), cell, text);
-    };
-    const auto addToQuantity = [&](double amount) {
-        const double quantity = vqts::search::readQuantity(quantityText()) + amount;
-        setQuantityText(vqts::search::formatQuantity(quantity, 1));
-    };
-    const auto check = [&](bool checked) {
-        ListView1->setChecked(ListView1->selectedPosition(), checked);
-    };
-
-    switch (vqts::keys::listKeyAction(KeyCode, Shift, UsaCantidades)) {
-    case ListKeyAction::Accept:
+    const int selected = ListView1->selectedPosition();
+    switch (vqts::keys::listKeyAction(KeyCode, Shift, m_session.options().quantities)) {
+    case ListKeyAction::Accept: {
+        auto steps = vqts::Steps::reportAndAsk(u"ListView1_KeyDown"_s);
         steps([&] { CmdAceptar_Click(); });
         break;
-    case ListKeyAction::QuantityPrompt: {
-        QString answer;
-        steps(findCell);
-        steps([&] {
-            answer = vqts::prompts()
-                         .input(u"Ingrese la Cantidad del Articulo..."_s, u"Carga de Datos"_s,
-                                quantityText())
-                         .value_or(QString());
-        });
-        steps(findCell);
-        steps([&] { setQuantityText(vqts::search::promptedQuantity(answer)); });
-        steps([&] { check(true); });
-        break;
     }
+    case ListKeyAction::QuantityPrompt:
+        m_session.promptQuantity(selected);
+        break;
     case ListKeyAction::AddOne:
-        steps(findCell);
-        steps([&] { addToQuantity(1); });
-        steps([&] { check(true); });
+        m_session.addOne(selected);
         break;
-    case ListKeyAction::TakeOne: {
-        steps(findCell);
-        steps([&] { addToQuantity(-1); });
-        bool none = true; // a test that fails counts as true
-        steps([&] { none = vqts::search::readQuantity(quantityText()) <= 0; });
-        steps([&] {
-            if (none)
-                check(false);
-        });
-        steps([&] {
-            if (none)
-                setQuantityText(vqts::search::ZeroQuantity.toString());
-        });
+    case ListKeyAction::TakeOne:
+        m_session.takeOne(selected);
         break;
-    }
-    case ListKeyAction::Forward:
+    case ListKeyAction::Forward: {
         // Typing goes on in the search box that last had the focus, whose
         // incremental search follows it.
+        auto steps = vqts::Steps::reportAndAsk(u"ListView1_KeyDown"_s);
         steps([&] {
-            QComboBox *box = searchBox(IndiceBusqueda);
+            QComboBox *box = searchBox(m_lastSearchBox);
             const std::optional<QString> text = vqts::keys::forwardedText(box->currentText(), KeyCode);
             if (!text)
                 return;
@@ -117,6 +79,7 @@ void Lib_FrmCons3::ListView1_KeyDown(int &KeyCode, int &Shift)
             box->setFocus();
         });
         break;
+    }
     case ListKeyAction::Nothing:
         break;
     }
@@ -127,25 +90,13 @@ void Lib_FrmCons3::ListView1_DblClick()
     CmdAceptar_Click();
 }
 
-void Lib_FrmCons3::ListView1_BeforeLabelEdit(int &Cancel)
-{
-    Cancel = -1;
-}
-
-void Lib_FrmCons3::ListView1_AfterLabelEdit(int &Cancel, QString &NewString)
-{
-    Q_UNUSED(NewString);
-    Cancel = -1;
-}
-
 void Lib_FrmCons3::MNU_Llena_Click()
 {
-    LlenarValores = u"-1"_s;
     // The box the menu was opened on; without one, the box that last had the
     // focus. Search box i belongs to the list's column i.
     const QVariant opened = MNU_Llena->data();
-    const int index = opened.isValid() ? opened.toInt() : IndiceBusqueda;
-    vqts::tryStep([&] { fillWithPossibleValues(searchBox(index), *ListView1, index); });
+    const int index = opened.isValid() ? opened.toInt() : m_lastSearchBox;
+    vqts::tryStep([&] { fillWithPossibleValues(searchBox(index), m_session.rows(), index); });
 }
 
 void Lib_FrmCons3::installSearchAndKeyHandling()
@@ -161,8 +112,10 @@ bool Lib_FrmCons3::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         int code = vqts::keys::keyCode(key->key(), key->modifiers());
         int shift = vqts::keys::shiftState(key->modifiers());
-        const ListKeyAction action = vqts::keys::listKeyAction(code, shift, UsaCantidades);
-        if (code == vqts::keys::Space && ListView1->checkBoxes()) {
+        const ListKeyAction action =
+            vqts::keys::listKeyAction(code, shift, m_session.options().quantities);
+        vqts::ListRowsModel &rows = m_session.rows();
+        if (code == vqts::keys::Space && rows.checkBoxes()) {
             // Space ticks the row the person is on. The blank it also types
             // into the search box selects another row (a blank search finds
             // the first one), so the tick comes first and the list's own
@@ -170,7 +123,7 @@ bool Lib_FrmCons3::eventFilter(QObject *watched, QEvent *event)
             vqts::tryStep([&] {
                 const int position = ListView1->selectedPosition();
                 if (position >= 0)
-                    ListView1->setChecked(position, !ListView1->isChecked(position));
+                    rows.setChecked(position, !rows.isChecked(position));
             });
             ListView1_KeyDown(code, shift);
             return true;

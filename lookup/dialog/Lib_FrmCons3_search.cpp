@@ -1,10 +1,9 @@
-// Incremental search: the search boxes, "&Nueva Busqueda" and F5.
+// Incremental search: the search boxes, "&Nueva Busqueda" and F5; the
+// session searches and narrows.
 #include "lookup/dialog/Lib_FrmCons3.h"
 
 #include "lookup/listview/listview.h"
 #include "lookup/search/keys.h"
-#include "lookup/search/narrowing.h"
-#include "lookup/search/search.h"
 #include "support/steps.h"
 #include "support/text.h"
 
@@ -15,15 +14,12 @@ using namespace Qt::Literals::StringLiterals;
 
 int Lib_FrmCons3::Busqueda(int Clave, const QString &QueValor)
 {
-    const int column = Clave < 1 ? 0 : Clave;
-    const int found = ListView1->findPosition(column, vqts::search::PrefixMatch(QueValor));
-    ItemActual = found;
-    return found + 1;
+    return m_session.find(Clave, QueValor);
 }
 
 void Lib_FrmCons3::CmbSearch_GotFocus(int Index)
 {
-    IndiceBusqueda = Index;
+    m_lastSearchBox = Index;
 }
 
 void Lib_FrmCons3::CmbSearch_Change(int Index)
@@ -54,23 +50,13 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int KeyCode, int Shift)
     auto steps = vqts::Steps::continueOnError();
 
     if (KeyCode == F5) {
-        // The box's text becomes a condition on its field; the query is run
+        // The box's text narrows the query on its field; the query is run
         // again with it.
-        steps([&] { SQLOrden.clear(); });
-        steps([&] {
-            const qsizetype tail = vqts::search::sortTailPosition(SQL);
-            if (tail < 0)
-                return;
-            SQLOrden = SQL.mid(tail);
-            SQLSinOrden = SQL.left(tail);
-        });
         steps([&] {
             const QComboBox *box = searchBox(Index);
-            SQL = vqts::search::narrowedQuery(SQL, SQLSinOrden, SQLOrden,
-                                              box->property("Tag").toString(), box->currentText());
+            m_session.narrow(box->property("Tag").toString(), box->currentText());
         });
         steps([&] { searchBox(Index)->clearEditText(); });
-        steps([&] { SQLSinOrden = SQL; });
         steps([&] { Form_Load(); });
         return;
     }
@@ -88,7 +74,7 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int KeyCode, int Shift)
 void Lib_FrmCons3::CmdNueva_Click()
 {
     auto steps = vqts::Steps::continueOnError();
-    steps([&] { SQL = SQLBase; });
+    steps([&] { m_session.restoreBaseQuery(); });
     steps([&] { Form_Load(); });
     steps([&] { searchBox(0)->setFocus(); });
 }

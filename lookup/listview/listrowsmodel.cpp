@@ -1,5 +1,6 @@
 #include "lookup/listview/listrowsmodel.h"
 
+#include "lookup/listview/collation.h"
 #include "support/failure.h"
 
 #include <QFont>
@@ -26,7 +27,7 @@ std::size_t insertedLimit(std::size_t rows)
 } // namespace
 
 ListRowsModel::ListRowsModel(QObject *parent)
-    : QAbstractTableModel(parent), m_collator(QLocale())
+    : QAbstractTableModel(parent), m_collator(collationLocale())
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     m_foldFirst = m_collator.locale().language() == QLocale::C;
@@ -389,12 +390,12 @@ int ListRowsModel::storageRow(int position) const
 
 void ListRowsModel::throwIndexOutOfBounds()
 {
-    throw Failure(u"Índice fuera de los límites"_s, IndexOutOfBounds);
+    throw Failure::of(IndexOutOfBounds);
 }
 
 void ListRowsModel::throwInvalidPropertyValue()
 {
-    throw Failure(u"Valor de propiedad no válido"_s, InvalidPropertyValue);
+    throw Failure::of(InvalidPropertyValue);
 }
 
 void ListRowsModel::checkPosition(int position) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/failure.h"
+
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -41,8 +43,8 @@ class ListRowsModel : public QAbstractTableModel
 public:
     // The failures thrown here: a position or column that is not there, and
     // a value a setting does not take.
-    static constexpr int IndexOutOfBounds = 35600;
-    static constexpr int InvalidPropertyValue = 380;
+    static constexpr int IndexOutOfBounds = errors::IndexOutOfBounds;
+    static constexpr int InvalidPropertyValue = errors::InvalidPropertyValue;
     [[noreturn]] static void throwIndexOutOfBounds();
     [[noreturn]] static void throwInvalidPropertyValue();
 

@@ -12,9 +12,8 @@
 namespace vqts {
 
 ListView::ListView(QWidget *parent)
-    : QTreeView(parent), m_model(std::make_unique<ListRowsModel>())
+    : QTreeView(parent), m_ownModel(std::make_unique<ListRowsModel>())
 {
-    setModel(m_model.get());
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -23,6 +22,7 @@ ListView::ListView(QWidget *parent)
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setSortingEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     QHeaderView *head = header();
     head->setSectionsClickable(true);
@@ -31,12 +31,46 @@ ListView::ListView(QWidget *parent)
     head->setMinimumSectionSize(0);
     connect(head, &QHeaderView::sectionClicked, this, &ListView::columnClicked);
     connect(head, &QHeaderView::sectionResized, this, &ListView::sectionResized);
+
+    setRowsModel(m_ownModel.get());
 }
 
 ListView::~ListView()
 {
     // The view lets go of the model before the model goes.
     setModel(nullptr);
+}
+
+void ListView::setRowsModel(ListRowsModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    m_widths.assign(std::size_t(model->columnCount()), 0);
+    for (int column = 0; column < int(m_widths.size()); ++column)
+        applyWidth(column);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsArrived(first, last); });
+    connect(model, &QAbstractItemModel::columnsInserted, this, &ListView::columnsChanged);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, &ListView::columnsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, &ListView::columnsChanged);
+}
+
+void ListView::rowsArrived(int first, int last)
+{
+    // The first rows of an empty list: the first one is selected.
+    if (first == 0 && m_model->rowCount() == last + 1 && !selectionModel()->hasSelection())
+        selectionModel()->setCurrentIndex(m_model->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect
+                                              | QItemSelectionModel::Rows);
+}
+
+void ListView::columnsChanged()
+{
+    m_widths.resize(std::size_t(m_model->columnCount()), 0);
+    for (int column = 0; column < int(m_widths.size()); ++column)
+        applyWidth(column);
 }
 
 // Columns ---------------------------------------------------------------------
@@ -52,7 +86,8 @@ int ListView::addColumn(const QString &caption, int widthTwips)
     if (widthTwips < 0)
         ListRowsModel::throwInvalidPropertyValue();
     const int column = m_model->addColumn(caption);
-    m_widths.push_back(widthTwips);
+    m_widths.resize(std::size_t(column) + 1, 0);
+    m_widths[std::size_t(column)] = widthTwips;
     applyWidth(column);
     return column;
 }
@@ -62,15 +97,10 @@ int ListView::columnCount() const
     return m_model->columnCount();
 }
 
-QString ListView::columnCaption(int column) const
-{
-    return m_model->columnCaption(column);
-}
-
 int ListView::columnWidth(int column) const
 {
     m_model->checkHeader(column);
-    return m_widths[column];
+    return m_widths[std::size_t(column)];
 }
 
 int ListView::columnLeft(int column) const
@@ -84,96 +114,21 @@ void ListView::setColumnWidth(int column, int widthTwips)
     m_model->checkHeader(column);
     if (widthTwips < 0)
         ListRowsModel::throwInvalidPropertyValue();
-    m_widths[column] = widthTwips;
+    m_widths[std::size_t(column)] = widthTwips;
     applyWidth(column);
 }
 
 void ListView::applyWidth(int column)
 {
-    header()->resizeSection(column, twips::toPixels(m_widths[column]));
+    header()->resizeSection(column, twips::toPixels(m_widths[std::size_t(column)]));
 }
 
 void ListView::sectionResized(int column, int, int newPixels)
 {
     // A width the person dragged replaces the one set; ours stays as set.
-    if (column < int(m_widths.size()) && newPixels != twips::toPixels(m_widths[column]))
-        m_widths[column] = newPixels * twips::PerPixel;
-}
-
-// Rows ------------------------------------------------------------------------
-
-void ListView::clearRows()
-{
-    m_model->clearRows();
-}
-
-int ListView::addRow(const QString &text)
-{
-    return addRow(QStringList{text});
-}
-
-int ListView::addRow(QStringList cells)
-{
-    const bool first = m_model->rows() == 0;
-    const int position = m_model->addRow(std::move(cells));
-    if (first)
-        setSelectedPosition(position);
-    return position;
-}
-
-int ListView::rowCount() const
-{
-    return m_model->rows();
-}
-
-QString ListView::text(int position, int subItem) const
-{
-    return m_model->text(position, subItem);
-}
-
-int ListView::findPosition(int subItem, const std::function<bool(QStringView)> &match) const
-{
-    return m_model->findPosition(subItem, match);
-}
-
-void ListView::setText(int position, int subItem, const QString &text)
-{
-    m_model->setText(position, subItem, text);
-}
-
-bool ListView::isChecked(int position) const
-{
-    return m_model->isChecked(position);
-}
-
-void ListView::setChecked(int position, bool checked)
-{
-    m_model->setChecked(position, checked);
-}
-
-void ListView::setRowForeground(int position, const QColor &color)
-{
-    m_model->setRowForeground(position, color);
-}
-
-void ListView::setCellForeground(int position, int subItem, const QColor &color)
-{
-    m_model->setCellForeground(position, subItem, color);
-}
-
-void ListView::setCellBold(int position, int subItem, bool bold)
-{
-    m_model->setCellBold(position, subItem, bold);
-}
-
-bool ListView::checkBoxes() const
-{
-    return m_model->checkBoxes();
-}
-
-void ListView::setCheckBoxes(bool on)
-{
-    m_model->setCheckBoxes(on);
+    if (column < int(m_widths.size())
+        && newPixels != twips::toPixels(m_widths[std::size_t(column)]))
+        m_widths[std::size_t(column)] = newPixels * twips::PerPixel;
 }
 
 // Selection -------------------------------------------------------------------
@@ -206,43 +161,6 @@ void ListView::ensurePositionVisible(int position)
     const int left = horizontalScrollBar()->value();
     scrollTo(m_model->index(position, 0), EnsureVisible);
     horizontalScrollBar()->setValue(left);
-}
-
-// Sorted mode -----------------------------------------------------------------
-
-bool ListView::isSorted() const
-{
-    return m_model->isSorted();
-}
-
-void ListView::setSorted(bool on)
-{
-    m_model->setSorted(on);
-}
-
-int ListView::sortKey() const
-{
-    return m_model->sortKey();
-}
-
-void ListView::setSortKey(int column)
-{
-    m_model->setSortKey(column);
-}
-
-ListView::SortOrder ListView::sortOrder() const
-{
-    return m_model->sortDescending() ? SortOrder::Descending : SortOrder::Ascending;
-}
-
-void ListView::setSortOrder(SortOrder order)
-{
-    m_model->setSortDescending(order == SortOrder::Descending);
-}
-
-ListRowsModel *ListView::rowsModel() const
-{
-    return m_model.get();
 }
 
 // Keys ------------------------------------------------------------------------

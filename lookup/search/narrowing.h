@@ -2,27 +2,67 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVariantList>
 
 namespace vqts::search {
 
 // Narrowing a lookup's query on the server (F5 in a search box): the box's
 // text becomes a condition on its column's field,
-//     <field> like '%<text>%'
-// appended to the query before its sort tail.
+//     [<field>] like ?        with the parameter '%' + <text> + '%'
+// added to the query in front of its sort tail. The typed text never becomes
+// part of the statement: it travels as a bound parameter ("?" markers, bound
+// in the order they stand in the text). "%" and "_" in it keep their pattern
+// meaning.
+//
+// The query is read by a small scanner that knows '...' literals (with
+// doubled quotes), "..." and [...] names, -- and /* */ comments and
+// parentheses, so a keyword inside any of these never counts.
 
-// Position of the sort tail, the first "order by" in any letter case; -1 when
-// the query has none.
+// What the scanner finds at the top level of a query (outside literals,
+// names, comments and parentheses).
+struct QueryShape
+{
+    qsizetype orderBy = -1;     // start of the first top-level "order by"; -1 none
+    qsizetype where = -1;       // start of the first top-level "where" before it; -1 none
+    bool grouped = false;       // top-level GROUP BY or HAVING
+    bool combined = false;      // top-level UNION, INTERSECT or EXCEPT, or a ";"
+    bool endsInLineComment = false; // the text before the tail ends inside a -- comment
+    bool complete = true;       // no literal, name or comment left open
+    bool bareName = false;      // no top-level SELECT: the name of a table or view
+};
+
+QueryShape scanQuery(QStringView sql);
+
+// Position of the sort tail, the first top-level "order by" in any letter
+// case; -1 when the query has none.
 qsizetype sortTailPosition(QStringView sql);
 
-// The condition for `field` and the text typed in its box, with its closing
-// blank. Every apostrophe of the text is doubled, so the text always stays
-// inside the quoted pattern; "%" and "_" keep their pattern meaning.
-QString likeCondition(QStringView field, QStringView typed);
+// A field name as a quoted name: [name], with every "]" doubled.
+QString quotedName(QStringView field);
 
-// The narrowed query: `withoutOrder`, then " and " when `sql` already holds
-// "where" (any case) or " where " when it does not, the condition, and
-// `order`, the sort tail.
-QString narrowedQuery(QStringView sql, QStringView withoutOrder, QStringView order,
-                      QStringView field, QStringView typed);
+// The pattern bound for a typed text: '%' + text + '%'.
+QString likePattern(const QString &typed);
+
+// Number of "?" markers in `sql` before `end`, outside literals, names and
+// comments.
+int markersBefore(QStringView sql, qsizetype end);
+
+struct NarrowedQuery
+{
+    QString sql;
+    QVariantList parameters;
+};
+
+// The query narrowed by the condition on `field`. `parameters` are the values
+// bound to the markers `sql` already holds. A plain query gets the condition
+// in its top-level WHERE (the existing condition in parentheses, joined by
+// AND) or a new WHERE; a query with GROUP BY, HAVING or a UNION, or whose
+// field is an alias of its select list (AS name), is filtered as a derived
+// table, its row limit (TOP n) moved outside. The sort tail stays
+// at the end. A bare table or view name is narrowed as SELECT * FROM it.
+// Throws vqts::Failure when a literal, name or comment of the
+// query is left open.
+NarrowedQuery narrowQuery(const QString &sql, const QVariantList &parameters, QStringView field,
+                          const QString &typed);
 
 } // namespace vqts::search

@@ -54,7 +54,7 @@ double readQuantity(QStringView cell)
 QString formatQuantity(double value, int decimals)
 {
     if (!std::isfinite(value))
-        throw Failure(u"Desbordamiento"_s, 6);
+        throw Failure::of(errors::Overflow);
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(value, 'f', decimals);

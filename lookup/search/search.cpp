@@ -1,5 +1,7 @@
 #include "lookup/search/search.h"
 
+#include "lookup/listview/collation.h"
+
 #include <QCollator>
 #include <QSet>
 
@@ -33,7 +35,7 @@ QStringList possibleValues(int count, const std::function<QString(int)> &cellAt)
             values.append(std::move(text));
         }
     }
-    QCollator collator;
+    QCollator collator(collationLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(values.begin(), values.end(), [&](const QString &a, const QString &b) {
         return collator.compare(a, b) < 0;

@@ -2,10 +2,13 @@
 // the JSON printed and the exit status.
 #include "tests/dialog/fixture.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,18 +20,21 @@ struct Run
     QByteArray out, err;
 };
 
+// Runs the tool's test build, which types `keys` into the dialog.
+// `environmentDb`: VQTS_DB, unset when nullopt.
 Run runTool(const QStringList &arguments, const QString &keys = {},
-            const QString &environmentDb = {})
+            const std::optional<QString> &environmentDb = std::nullopt)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"VQTS_DB"_s);
-    if (!environmentDb.isEmpty())
-        environment.insert(u"VQTS_DB"_s, environmentDb);
+    if (environmentDb)
+        environment.insert(u"VQTS_DB"_s, *environmentDb);
     if (!keys.isEmpty())
         environment.insert(u"VQTS_CONSULTA_TEST_KEYS"_s, keys);
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("VQTS_BINARY_DIR") + u"/bin/vqts-consulta"_s, arguments);
+    process.start(qEnvironmentVariable("VQTS_BINARY_DIR") + u"/bin/vqts-consulta-testkeys"_s,
+                  arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -62,6 +68,10 @@ private Q_SLOTS:
     void connectionFromEnvironment();
     void badUse_data();
     void badUse();
+    void queryThatDoesNotRun_data();
+    void queryThatDoesNotRun();
+    void emptyEnvironmentDatabase();
+    void deliveredToolTypesNoKeys();
     void help();
 };
 
@@ -131,6 +141,8 @@ void TestConsultaApp::badUse_data()
     QTest::newRow("unknown option") << QStringList{u"--tabla"_s, u"CLIENTES"_s, u"--todo"_s};
     QTest::newRow("missing value") << QStringList{u"--tabla"_s};
     QTest::newRow("stray argument") << QStringList{u"CLIENTES"_s};
+    QTest::newRow("empty table name") << QStringList{u"--tabla="_s};
+    QTest::newRow("blank query") << QStringList{u"--sql"_s, u"  "_s};
     QTest::newRow("database file missing")
         << QStringList{u"--db"_s, u"/no/existe/base.sqlite"_s, u"--tabla"_s, u"CLIENTES"_s};
     QTest::newRow("ODBC database that cannot be reached")
@@ -147,6 +159,47 @@ void TestConsultaApp::badUse()
     QVERIFY(run.out.isEmpty());
     QVERIFY(run.err.contains("vqts-consulta: "));
     QVERIFY(!run.err.contains("secreto99"));
+}
+
+void TestConsultaApp::queryThatDoesNotRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("named");
+    QTest::newRow("missing table") << QStringList{u"--tabla"_s, u"NO_EXISTE"_s} << "NO_EXISTE"_ba;
+    QTest::newRow("failing query")
+        << QStringList{u"--sql"_s, u"SELECT NADA FROM CLIENTES"_s} << "SELECT NADA FROM CLIENTES"_ba;
+}
+
+void TestConsultaApp::queryThatDoesNotRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, named);
+    FixtureDatabase db(database());
+    // No keys: a dialog shown by mistake would wait until the run times out.
+    const Run run = runTool(arguments, {}, db.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains("vqts-consulta: no se pudo "), run.err.constData());
+    QVERIFY(run.err.contains(named));
+    QVERIFY(!run.err.contains("-2147467259"));
+}
+
+void TestConsultaApp::emptyEnvironmentDatabase()
+{
+    // VQTS_DB set to nothing is refused like --db= is, not taken as unset.
+    for (const QStringList &arguments :
+         {QStringList{u"--tabla"_s, u"CLIENTES"_s}, QStringList{u"--db="_s, u"--tabla"_s, u"CLIENTES"_s}}) {
+        const Run run = runTool(arguments, {}, QString());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("no se puede abrir la base de datos"), run.err.constData());
+    }
+}
+
+void TestConsultaApp::deliveredToolTypesNoKeys()
+{
+    QFile tool(qEnvironmentVariable("VQTS_BINARY_DIR") + u"/bin/vqts-consulta"_s);
+    QVERIFY(tool.open(QIODevice::ReadOnly));
+    QVERIFY(!tool.readAll().contains("VQTS_CONSULTA_TEST_KEYS"));
 }
 
 void TestConsultaApp::help()

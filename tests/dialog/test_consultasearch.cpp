@@ -22,7 +22,7 @@ namespace {
 struct Seen
 {
     bool shown = false;
-    QString sql, filtroInicial, campoBusqueda, campoDevuelto, gConnString;
+    QString sql, filtroInicial, campoDevuelto;
     bool checkBoxes = false, usaCantidades = false, ordenarPorLwv = false;
     vqts::CollectionRef cmpsDevueltos, valores, cantidades;
     int rows = 0;
@@ -39,19 +39,18 @@ void whenShown(Seen &seen, std::function<void(Lib_FrmCons3 &)> action, int attem
                 whenShown(seen, action, attempts - 1);
             return;
         }
+        const vqts::LookupSession &session = dialog->session();
         seen = {true,
-                dialog->SQL,
-                dialog->FiltroInicial,
-                dialog->CampoBusqueda,
-                dialog->CampoDevuelto,
-                dialog->gConnString,
-                dialog->CheckBoxes,
-                dialog->UsaCantidades,
-                dialog->OrdenarPorLwv,
-                dialog->CmpsDevueltos,
-                dialog->Valores,
-                dialog->Cantidades,
-                dialog->ListView1->rowCount()};
+                session.query(),
+                session.options().initialFilter,
+                session.options().returnedColumn,
+                session.options().checkBoxes,
+                session.options().quantities,
+                session.options().sortByList,
+                session.options().returnedColumns,
+                dialog->session().values(),
+                dialog->session().quantities(),
+                dialog->session().rows().rows()};
         action(*dialog);
     });
 }
@@ -144,9 +143,7 @@ void TestConsultaSearch::handOver()
         QVERIFY2(seen.sql.startsWith(u"SELECT TOP "_s), qPrintable(seen.sql));
     QCOMPARE(seen.ordenarPorLwv, ordenar);
     QCOMPARE(seen.filtroInicial, clave);
-    QCOMPARE(seen.campoBusqueda, campoBusqueda);
     QCOMPARE(seen.campoDevuelto, u"CODIGO"_s);
-    QCOMPARE(seen.gConnString, u"Server=remoto"_s);
     QVERIFY(seen.checkBoxes);
     QVERIFY(seen.usaCantidades);
     QCOMPARE(seen.cmpsDevueltos, callersColumns); // the caller's own collection
@@ -167,7 +164,7 @@ void TestConsultaSearch::afterAccept()
     QString campoBusqueda;
     Seen seen;
     whenShown(seen, [](Lib_FrmCons3 &dialog) {
-        dialog.ListView1->setChecked(1, true);
+        dialog.session().rows().setChecked(1, true);
         dialog.CmdAceptar->click();
     });
     request.ConsultaSearch(u"SELECT * FROM CLIENTES"_s, columns, QString(), campoBusqueda);
@@ -254,8 +251,7 @@ void TestConsultaSearch::requestUsedTwice()
         QVERIFY(seen.shown);
         // Masks switched on without a file: the bare name is run as a table.
         QCOMPARE(seen.sql, u"CLIENTES"_s);
-        QCOMPARE(seen.gConnString, u"Server=remoto"_s);
-        QVERIFY(seen.usaCantidades);
+            QVERIFY(seen.usaCantidades);
         QCOMPARE(seen.checkBoxes, lookup == 1);
         QCOMPARE(seen.campoDevuelto, lookup == 1 ? u"NOMBRE"_s : QString());
     }

@@ -21,11 +21,11 @@ public:
         ListView1->addColumn(u"CODIGO"_s, 600);
         ListView1->addColumn(u"NOMBRE"_s, 1200);
         ListView1->addColumn(u"CIUDAD"_s, 1200);
-        ListView1->addRow(QStringList{u"1"_s, u"Ana"_s, u"Lima"_s});
-        ListView1->addRow(QStringList{u"2"_s, u"Berta"_s, u"Quito"_s});
-        ListView1->addRow(QStringList{u"3"_s, u"Carla"_s, u"Cusco"_s});
-        Valores = vqts::newCollection();
-        Cantidades = vqts::newCollection();
+        session().rows().addRow(QStringList{u"1"_s, u"Ana"_s, u"Lima"_s});
+        session().rows().addRow(QStringList{u"2"_s, u"Berta"_s, u"Quito"_s});
+        session().rows().addRow(QStringList{u"3"_s, u"Carla"_s, u"Cusco"_s});
+        session().values() = vqts::newCollection();
+        session().quantities() = vqts::newCollection();
         show();
     }
 };
@@ -116,14 +116,14 @@ void TestDialogAccept::accept()
     ScriptedPrompts prompts;
     LoadedDialog dialog;
     QAbstractItemModelTester tester(dialog.ListView1->model());
-    dialog.CheckBoxes = checkBoxes;
-    dialog.ListView1->setCheckBoxes(checkBoxes);
-    dialog.CampoDevuelto = campoDevuelto;
+    dialog.session().options().checkBoxes = checkBoxes;
+    dialog.session().rows().setCheckBoxes(checkBoxes);
+    dialog.session().options().returnedColumn = campoDevuelto;
     const vqts::CollectionRef columns =
         cmpsDevueltos.isValid() ? collectionOf(cmpsDevueltos.toStringList()) : nullptr;
-    dialog.CmpsDevueltos = columns;
+    dialog.session().options().returnedColumns = columns;
     for (int position : checked)
-        dialog.ListView1->setChecked(position, true);
+        dialog.session().rows().setChecked(position, true);
     dialog.ListView1->setSelectedPosition(selected);
 
     QTest::mouseClick(dialog.CmdAceptar, Qt::LeftButton);
@@ -131,11 +131,11 @@ void TestDialogAccept::accept()
     QVERIFY(prompts.calls.isEmpty());
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.ValorDevuelto, valorDevuelto);
-    QCOMPARE(texts(dialog.Valores), valores);
-    QCOMPARE(dialog.CampoDevuelto, campoDevueltoAfter);
-    QCOMPARE(dialog.CmpsDevueltos, columns);
-    QVERIFY(dialog.Cantidades && dialog.Cantidades->isEmpty());
+    QCOMPARE(dialog.session().returnedValue(), valorDevuelto);
+    QCOMPARE(texts(dialog.session().values()), valores);
+    QCOMPARE(dialog.session().options().returnedColumn, campoDevueltoAfter);
+    QCOMPARE(dialog.session().options().returnedColumns, columns);
+    QVERIFY(dialog.session().quantities() && dialog.session().quantities()->isEmpty());
 }
 
 void TestDialogAccept::acceptFailure_data()
@@ -158,23 +158,23 @@ void TestDialogAccept::acceptFailure()
     ScriptedPrompts prompts;
     prompts.errorAnswers = answers;
     LoadedDialog dialog;
-    dialog.CheckBoxes = true;
-    dialog.ListView1->setCheckBoxes(true);
-    dialog.ListView1->setChecked(0, true);
-    dialog.ListView1->setChecked(2, true);
-    dialog.CampoDevuelto = u"PAIS"_s;
+    dialog.session().options().checkBoxes = true;
+    dialog.session().rows().setCheckBoxes(true);
+    dialog.session().rows().setChecked(0, true);
+    dialog.session().rows().setChecked(2, true);
+    dialog.session().options().returnedColumn = u"PAIS"_s;
 
     dialog.CmdAceptar_Click();
     QCOMPARE(prompts.reportedProcedures(),
              QStringList(answers.size(), u"CmdAceptar_Click"_s));
     QCOMPARE(dialog.isVisible(), visible);
-    QCOMPARE(texts(dialog.Valores), valores);
+    QCOMPARE(texts(dialog.session().values()), valores);
 
     // A second accept adds its values after those already there.
-    dialog.CampoDevuelto = u"NOMBRE"_s;
+    dialog.session().options().returnedColumn = u"NOMBRE"_s;
     dialog.CmdAceptar_Click();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(texts(dialog.Valores), (valores + QStringList{u"Ana"_s, u"Carla"_s}));
+    QCOMPARE(texts(dialog.session().values()), (valores + QStringList{u"Ana"_s, u"Carla"_s}));
 }
 
 void TestDialogAccept::cancel_data()
@@ -189,9 +189,9 @@ void TestDialogAccept::cancel()
     QFETCH(bool, escape);
     ScriptedPrompts prompts;
     LoadedDialog dialog;
-    dialog.CmpsDevueltos = collectionOf({u"NOMBRE"_s});
+    dialog.session().options().returnedColumns = collectionOf({u"NOMBRE"_s});
     dialog.ListView1->setSelectedPosition(0);
-    const vqts::CollectionRef cantidades = dialog.Cantidades;
+    const vqts::CollectionRef cantidades = dialog.session().quantities();
 
     if (escape)
         QTest::keyClick(dialog.ListView1, Qt::Key_Escape);
@@ -200,10 +200,10 @@ void TestDialogAccept::cancel()
 
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(dialog.ValorDevuelto, QVariant(QString()));
-    QVERIFY(!dialog.Valores);
-    QVERIFY(!dialog.CmpsDevueltos);
-    QCOMPARE(dialog.Cantidades, cantidades);
+    QCOMPARE(dialog.session().returnedValue(), QVariant(QString()));
+    QVERIFY(!dialog.session().values());
+    QVERIFY(!dialog.session().options().returnedColumns);
+    QCOMPARE(dialog.session().quantities(), cantidades);
     QVERIFY(prompts.calls.isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -29,7 +30,7 @@ struct Sizes
 Sizes sizesOf(const Lib_FrmCons3 &dialog)
 {
     return {twips::width(dialog.ListView1), twips::width(dialog.picFields),
-            twips::width(dialog.HScroll1), dialog.HScroll1->maximum(), dialog.outerWidth()};
+            twips::width(dialog.HScroll1), dialog.HScroll1->maximum(), twips::width(&dialog)};
 }
 
 void addColumns(Lib_FrmCons3 &dialog, const QList<int> &widths)
@@ -50,9 +51,10 @@ private Q_SLOTS:
     void window();
     void resizeRules_data();
     void resizeRules();
-    void tinyDialogStaysUsable();
+    void tinyDialogKeepsItsButtons();
     void sizingAfterLoad_data();
     void sizingAfterLoad();
+    void oneScrollBarMovesListAndBoxes();
     void searchBoxesFollowColumns();
     void closingEmptiesList();
 };
@@ -79,17 +81,20 @@ void TestDialogLayout::window()
 
 void TestDialogLayout::resizeRules_data()
 {
-    QTest::addColumn<int>("width");  // outer, twips
-    QTest::addColumn<int>("height"); // outer, twips
+    QTest::addColumn<int>("width");  // client area, twips
+    QTest::addColumn<int>("height"); // client area, twips
     QTest::addColumn<QList<int>>("expected");
     // picFields height, ListView1 height, picFields width, ListView1 width,
     // Frame1 top, HScroll1 top, HScroll1 width, Frame1 left.
+    // The rules run on the client height plus the caption and borders they
+    // were drawn for, so a window manager's title bar moves nothing.
     QTest::newRow("designed size")
-        << 7260 << 4530 << QList<int>{3795, 2940, 7140, 7120, 3855, 3420, 7140, 23};
+        << 7260 << 4530 << QList<int>{4140, 3285, 7140, 7120, 4200, 3765, 7140, 23};
+    // Narrower than the button bar: the window stays as wide as the bar.
     QTest::newRow("after a load of 2000")
-        << 2640 << 4530 << QList<int>{3795, 2940, 2520, 2500, 3855, 3420, 2520, -2287};
+        << 2640 << 4530 << QList<int>{4140, 3285, 7095, 7075, 4200, 3765, 7095, 0};
     QTest::newRow("taller")
-        << 9000 << 6000 << QList<int>{5265, 4410, 8880, 8860, 5325, 4890, 8880, 893};
+        << 9000 << 6000 << QList<int>{5610, 4755, 8880, 8860, 5670, 5235, 8880, 893};
 }
 
 void TestDialogLayout::resizeRules()
@@ -105,26 +110,25 @@ void TestDialogLayout::resizeRules()
                             twips::top(dialog.Frame1),       twips::top(dialog.HScroll1),
                             twips::width(dialog.HScroll1),   twips::left(dialog.Frame1)};
     QCOMPARE(actual, expected);
+    // The buttons are whole and inside the window.
+    QVERIFY(dialog.rect().contains(dialog.Frame1->geometry()));
+    QVERIFY(dialog.rect().contains(dialog.HScroll1->geometry().adjusted(0, 0, -1, 0)));
 }
 
-void TestDialogLayout::tinyDialogStaysUsable()
+void TestDialogLayout::tinyDialogKeepsItsButtons()
 {
     Lib_FrmCons3 dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const int panelHeight = twips::height(dialog.picFields);
-    // Too low for the rules: the computed heights are negative and are
-    // skipped, while the widths still follow.
     dialog.resize(20, 20);
-    dialog.Form_Resize();
-    QVERIFY(dialog.outerHeight() < 735);
-    QCOMPARE(twips::height(dialog.picFields), panelHeight);
-    QCOMPARE(twips::width(dialog.picFields), dialog.outerWidth() - 120);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.width() > 20 && dialog.height() > 20);
+    QVERIFY(dialog.rect().contains(dialog.Frame1->geometry()));
+    for (QWidget *button : {dialog.CmdAceptar, dialog.CmdCancelar, dialog.CmdNueva})
+        QVERIFY(dialog.Frame1->rect().contains(button->geometry()));
+    QVERIFY(twips::top(dialog.HScroll1) + twips::height(dialog.HScroll1) <= twips::top(dialog.Frame1));
     dialog.resize(twips::toPixels(7260), twips::toPixels(4530));
-    dialog.Form_Resize();
-    QCOMPARE(twips::height(dialog.picFields), dialog.outerHeight() - 735);
-    QCOMPARE(twips::height(dialog.ListView1), dialog.outerHeight() - 735 - 855);
-    QCOMPARE(twips::width(dialog.picFields), dialog.outerWidth() - 120);
+    QCOMPARE(twips::top(dialog.Frame1), 4200);
 }
 
 void TestDialogLayout::sizingAfterLoad_data()
@@ -134,19 +138,19 @@ void TestDialogLayout::sizingAfterLoad_data()
     QTest::addColumn<QList<int>>("expected");    // list, panel, scroll width, maximum, dialog
 
     const int screen = QGuiApplication::primaryScreen()->geometry().width() * 15;
-    // The list's width stands while the dialog already had the width the
-    // load gives it; otherwise the resize rules take over at once.
+    // A narrow result leaves the window as wide as its button bar.
     QTest::newRow("2000, same width") << QList<int>{1000, 600, 400} << 2640
-                                      << QList<int>{2360, 2360, 2000, 1704, 2640};
+                                      << QList<int>{7075, 7095, 7095, 0, 7215};
     QTest::newRow("2000, resized") << QList<int>{1000, 600, 400} << 7260
-                                   << QList<int>{2500, 2520, 2520, 1704, 2640};
+                                   << QList<int>{7075, 7095, 7095, 0, 7215};
+    // Columns wider than the window: the panel keeps their width and the
+    // scroll bar reaches the last of them.
     QTest::newRow("as wide as the screen") << QList<int>{screen - 720} << 7260
-                                           << QList<int>{screen - 620, screen - 600, screen - 600,
-                                                         int(((screen - 360) + 480) * 0.6),
-                                                         screen - 480};
+                                           << QList<int>{screen - 380, screen - 360, screen - 600,
+                                                         120, screen - 480};
     QTest::newRow("panel above 32700") << QList<int>{20000, 13000} << 7260
-                                       << QList<int>{screen - 620, screen - 600, screen - 600,
-                                                     32700, screen - 480};
+                                       << QList<int>{33340, 33360, screen - 600,
+                                                     33360 - (screen - 480), screen - 480};
 }
 
 void TestDialogLayout::sizingAfterLoad()
@@ -162,6 +166,31 @@ void TestDialogLayout::sizingAfterLoad()
     dialog.fitToColumns(steps);
     const Sizes s = sizesOf(dialog);
     QCOMPARE((QList<int>{s.list, s.panel, s.scrollWidth, s.scrollMaximum, s.dialog}), expected);
+    QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestDialogLayout::oneScrollBarMovesListAndBoxes()
+{
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    addColumns(dialog, {6000, 6000, 6000});
+    auto steps = vqts::Steps::reportAndAsk(u"FORM_LOAD"_s);
+    dialog.fitToColumns(steps);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.ListView1->horizontalScrollBar()->isVisible());
+
+    dialog.HScroll1->setValue(dialog.HScroll1->maximum());
+    // The panel's right edge meets the window's: the last column is in view.
+    QCOMPARE(twips::left(dialog.picFields) + twips::width(dialog.picFields), twips::width(&dialog));
+    // Each search box still stands over its column.
+    for (int i = 0; i < 3; ++i) {
+        const int boxLeft = dialog.CmbSearch[i]->mapTo(&dialog, QPoint(0, 0)).x();
+        const int columnLeft = dialog.ListView1->header()->mapTo(&dialog, QPoint(0, 0)).x()
+            + dialog.ListView1->header()->sectionViewportPosition(i);
+        // (The list's frame puts its columns a pixel to the right.)
+        QVERIFY2(qAbs(boxLeft - columnLeft) <= 2, qPrintable(u"%1 %2"_s.arg(boxLeft).arg(columnLeft)));
+    }
     QVERIFY(prompts.calls.isEmpty());
 }
 
@@ -184,22 +213,22 @@ void TestDialogLayout::closingEmptiesList()
 {
     Lib_FrmCons3 dialog;
     dialog.ListView1->addColumn(u"A"_s, 500);
-    dialog.ListView1->addRow(u"uno"_s);
-    dialog.ListView1->addRow(u"dos"_s);
-    dialog.Valores = vqts::newCollection();
-    dialog.Valores->append(u"uno"_s);
-    dialog.ValorDevuelto = u"uno"_s;
+    dialog.session().rows().addRow({u"uno"_s});
+    dialog.session().rows().addRow({u"dos"_s});
+    dialog.session().values() = vqts::newCollection();
+    dialog.session().values()->append(u"uno"_s);
+    dialog.session().setReturnedValue(u"uno"_s);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
     dialog.close();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.ListView1->rowCount(), 0);
+    QCOMPARE(dialog.session().rows().rows(), 0);
     // Closing the window is neither accept nor cancel.
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(dialog.Valores);
-    QCOMPARE(*dialog.Valores, QVariantList{u"uno"_s});
-    QCOMPARE(dialog.ValorDevuelto, QVariant(u"uno"_s));
+    QVERIFY(dialog.session().values());
+    QCOMPARE(*dialog.session().values(), QVariantList{u"uno"_s});
+    QCOMPARE(dialog.session().returnedValue(), QVariant(u"uno"_s));
 }
 
 QTEST_MAIN(TestDialogLayout)

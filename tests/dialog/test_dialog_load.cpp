@@ -7,7 +7,10 @@
 #include "tests/dialog/fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -26,11 +29,12 @@ QStringList clientesTable()
             configRow(u"Stk_Nivel3"_s, u"16711680"_s)};
 }
 
-QStringList mainTexts(const vqts::ListView &list)
+QStringList mainTexts(const Lib_FrmCons3 &dialog)
 {
+    const vqts::ListRowsModel &rows = dialog.session().rows();
     QStringList texts;
-    for (int position = 0; position < list.rowCount(); ++position)
-        texts.append(list.text(position));
+    for (int position = 0; position < rows.rows(); ++position)
+        texts.append(rows.text(position, 0));
     return texts;
 }
 
@@ -51,6 +55,7 @@ private Q_SLOTS:
     void failingQuery();
     void failingReloadIgnored();
     void abandonedLoadClosesRecordSet();
+    void longLoadShowsProgressAndStops();
 };
 
 void TestDialogLoad::loadFillsTheList()
@@ -59,25 +64,19 @@ void TestDialogLoad::loadFillsTheList()
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
     QAbstractItemModelTester tester(dialog.ListView1->model());
-    dialog.SQL = u"SELECT * FROM CLIENTES"_s;
-    dialog.CheckBoxes = true;
+    dialog.session().setQuery(u"SELECT * FROM CLIENTES"_s);
+    dialog.session().options().checkBoxes = true;
     dialog.Form_Load();
 
     QVERIFY(prompts.calls.isEmpty());
-    QCOMPARE(dialog.MostrarStock, u"SI"_s);
-    QCOMPARE(dialog.StkNivel1, QVariant(u"255"_s));
-    QCOMPARE(dialog.StkNivel2, QVariant(u" "_s)); // no such key
-    QCOMPARE(dialog.StkNivel3, QVariant(u"16711680"_s));
-    QVERIFY(!dialog.EsArticulos);
-    QVERIFY(dialog.Valores && dialog.Valores->isEmpty());
-    QVERIFY(dialog.Cantidades && dialog.Cantidades->isEmpty());
-    QCOMPARE(dialog.SQLBase, dialog.SQL);
-    QCOMPARE(dialog.SQLSinOrden, dialog.SQL);
-    QVERIFY(!dialog.RsConsulta);
-    QVERIFY(dialog.ListView1->checkBoxes());
+    QVERIFY(dialog.session().values() && dialog.session().values()->isEmpty());
+    QVERIFY(dialog.session().quantities() && dialog.session().quantities()->isEmpty());
+    QCOMPARE(dialog.session().baseQuery(), dialog.session().query());
+    QCOMPARE(dialog.session().queryWithoutOrder(), dialog.session().query());
+    QVERIFY(dialog.session().rows().checkBoxes());
     QCOMPARE(dialog.ListView1->columnCount(), 3);
     QCOMPARE(dialog.CmbSearch.size(), 3);
-    QCOMPARE(mainTexts(*dialog.ListView1), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
+    QCOMPARE(mainTexts(dialog), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
 }
 
 void TestDialogLoad::emptyResult()
@@ -85,20 +84,22 @@ void TestDialogLoad::emptyResult()
     FixtureDatabase db(clientesTable());
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
-    dialog.SQL = u"SELECT * FROM CLIENTES WHERE 1 = 0"_s;
+    dialog.session().setQuery(u"SELECT * FROM CLIENTES WHERE 1 = 0"_s);
     dialog.Form_Load();
 
     QVERIFY(prompts.calls.isEmpty());
-    QCOMPARE(dialog.ListView1->rowCount(), 0);
+    QCOMPARE(dialog.session().rows().rows(), 0);
     QCOMPARE(dialog.ListView1->columnCount(), 3);
     QCOMPARE(dialog.CmbSearch.size(), 3);
     int total = 0;
     for (int column = 0; column < 3; ++column)
         total += dialog.ListView1->columnWidth(column);
     QVERIFY(total > 0);
-    QCOMPARE(dialog.HScroll1->maximum(), qRound((total + 360 + 480) * 0.6));
-    // The dialog's width, to the pixel.
-    QVERIFY(qAbs(dialog.outerWidth() - (total + 360 + 280)) < vqts::twips::PerPixel);
+    // Everything fits: nothing to scroll sideways, and the window is as wide
+    // as its button bar at least.
+    QCOMPARE(dialog.HScroll1->maximum(), 0);
+    const int width = std::max(total + 360 + 280, 7215);
+    QVERIFY(qAbs(vqts::twips::width(&dialog) - width) < vqts::twips::PerPixel);
 }
 
 void TestDialogLoad::initialFilter_data()
@@ -122,8 +123,8 @@ void TestDialogLoad::initialFilter()
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
     dialog.CmbSearch[0]->setEditText(u"antes"_s);
-    dialog.SQL = u"CLIENTES"_s;
-    dialog.FiltroInicial = filter;
+    dialog.session().setQuery(u"CLIENTES"_s);
+    dialog.session().options().initialFilter = filter;
     dialog.Form_Load();
     QCOMPARE(dialog.CmbSearch[0]->currentText(), boxText);
     // The text placed in the box searches the loaded rows.
@@ -135,24 +136,24 @@ void TestDialogLoad::secondLoad()
     FixtureDatabase db(clientesTable());
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
-    dialog.SQL = u"SELECT CODIGO, NOMBRE FROM CLIENTES"_s;
+    dialog.session().setQuery(u"SELECT CODIGO, NOMBRE FROM CLIENTES"_s);
     dialog.Form_Load();
-    dialog.Valores->append(u"1"_s);
-    const vqts::CollectionRef firstValores = dialog.Valores;
-    const vqts::CollectionRef firstCantidades = dialog.Cantidades;
+    dialog.session().values()->append(u"1"_s);
+    const vqts::CollectionRef firstValores = dialog.session().values();
+    const vqts::CollectionRef firstCantidades = dialog.session().quantities();
     const QList<QComboBox *> firstBoxes = dialog.CmbSearch;
 
-    dialog.SQL = u"SELECT * FROM CLIENTES WHERE CODIGO <> '2'"_s;
+    dialog.session().setQuery(u"SELECT * FROM CLIENTES WHERE CODIGO <> '2'"_s);
     dialog.Form_Load();
     QVERIFY(prompts.calls.isEmpty());
-    QVERIFY(dialog.Valores && dialog.Valores->isEmpty());
-    QVERIFY(dialog.Valores != firstValores);
-    QVERIFY(dialog.Cantidades && dialog.Cantidades != firstCantidades);
-    QCOMPARE(dialog.SQLBase, u"SELECT CODIGO, NOMBRE FROM CLIENTES"_s);
-    QCOMPARE(dialog.SQLSinOrden, dialog.SQL);
+    QVERIFY(dialog.session().values() && dialog.session().values()->isEmpty());
+    QVERIFY(dialog.session().values() != firstValores);
+    QVERIFY(dialog.session().quantities() && dialog.session().quantities() != firstCantidades);
+    QCOMPARE(dialog.session().baseQuery(), u"SELECT CODIGO, NOMBRE FROM CLIENTES"_s);
+    QCOMPARE(dialog.session().queryWithoutOrder(), dialog.session().query());
     QCOMPARE(dialog.CmbSearch.mid(0, 2), firstBoxes);
     QCOMPARE(dialog.CmbSearch.size(), 3);
-    QCOMPARE(mainTexts(*dialog.ListView1), (QStringList{u"3"_s, u"1"_s}));
+    QCOMPARE(mainTexts(dialog), (QStringList{u"3"_s, u"1"_s}));
 }
 
 void TestDialogLoad::sortedAfterLoad_data()
@@ -171,11 +172,11 @@ void TestDialogLoad::sortedAfterLoad()
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
     QAbstractItemModelTester tester(dialog.ListView1->model());
-    dialog.SQL = u"CLIENTES"_s;
-    dialog.OrdenarPorLwv = ordenar;
+    dialog.session().setQuery(u"CLIENTES"_s);
+    dialog.session().options().sortByList = ordenar;
     dialog.Form_Load();
-    QCOMPARE(dialog.ListView1->isSorted(), ordenar);
-    QCOMPARE(mainTexts(*dialog.ListView1), rows);
+    QCOMPARE(dialog.session().rows().isSorted(), ordenar);
+    QCOMPARE(mainTexts(dialog), rows);
 }
 
 void TestDialogLoad::failingQuery()
@@ -183,12 +184,12 @@ void TestDialogLoad::failingQuery()
     FixtureDatabase db(clientesTable());
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
-    dialog.SQL = u"SELECT * FROM NO_EXISTE"_s;
+    dialog.session().setQuery(u"SELECT * FROM NO_EXISTE"_s);
     dialog.Form_Load(); // the report is answered with Abort
     QCOMPARE(prompts.reportedProcedures(), QStringList{u"FORM_LOAD"_s});
     QVERIFY(prompts.messages().isEmpty());
     QCOMPARE(dialog.ListView1->columnCount(), 0);
-    QCOMPARE(dialog.SQLBase, dialog.SQL);
+    QCOMPARE(dialog.session().baseQuery(), dialog.session().query());
 }
 
 void TestDialogLoad::failingReloadIgnored()
@@ -196,13 +197,13 @@ void TestDialogLoad::failingReloadIgnored()
     FixtureDatabase db(clientesTable());
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
-    dialog.SQL = u"CLIENTES"_s;
+    dialog.session().setQuery(u"CLIENTES"_s);
     dialog.Form_Load();
     QCOMPARE(dialog.ListView1->columnCount(), 3);
 
     // A new search the database rejects, its report answered with Ignore: the
     // columns are built from nothing, so none of the first query's stay.
-    dialog.SQL = u"SELECT * FROM CLIENTES WHERE NO_EXISTE = 1"_s;
+    dialog.session().setQuery(u"SELECT * FROM CLIENTES WHERE NO_EXISTE = 1"_s);
     prompts.errorAnswers = {5};
     dialog.Form_Load();
     QCOMPARE(prompts.reportedProcedures(), (QStringList{u"FORM_LOAD"_s, u"Leer"_s}));
@@ -210,13 +211,12 @@ void TestDialogLoad::failingReloadIgnored()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().title, vqts::appTitle());
     QCOMPARE(dialog.ListView1->columnCount(), 0);
-    QCOMPARE(dialog.ListView1->rowCount(), 0);
-    QVERIFY(!dialog.RsConsulta);
+    QCOMPARE(dialog.session().rows().rows(), 0);
 
     // The first query brings them back.
     dialog.CmdNueva_Click();
     QCOMPARE(dialog.ListView1->columnCount(), 3);
-    QCOMPARE(dialog.ListView1->rowCount(), 3);
+    QCOMPARE(dialog.session().rows().rows(), 3);
 }
 
 void TestDialogLoad::abandonedLoadClosesRecordSet()
@@ -224,14 +224,13 @@ void TestDialogLoad::abandonedLoadClosesRecordSet()
     // A column of size 0 makes its search box 50 twips narrower than nothing:
     // lining the boxes up fails after the query was opened.
     FixtureDatabase db({u"CREATE TABLE T (A VARCHAR(0), B VARCHAR(10))"_s,
-                        u"INSERT INTO T VALUES ('x', 'y')"_s});
+                        u"INSERT INTO T VALUES ('', 'y')"_s});
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
-    dialog.SQL = u"T"_s;
+    dialog.session().setQuery(u"T"_s);
     dialog.Form_Load();
     QCOMPARE(prompts.reportedProcedures(), QStringList{u"FORM_LOAD"_s});
-    QCOMPARE(dialog.ListView1->rowCount(), 1);
-    QVERIFY(!dialog.RsConsulta);
+    QCOMPARE(dialog.session().rows().rows(), 1);
     // Nothing holds the database: it can be changed at once.
     db.run({u"DROP TABLE T"_s});
 
@@ -241,6 +240,37 @@ void TestDialogLoad::abandonedLoadClosesRecordSet()
     dialog.Form_Load();
     QCOMPARE(prompts.reportedProcedures().size(), 2);
     QCOMPARE(vqts::twips::width(dialog.CmbSearch[1]), dialog.ListView1->columnWidth(1) - 50);
+}
+
+void TestDialogLoad::longLoadShowsProgressAndStops()
+{
+    QStringList statements{u"CREATE TABLE T (A INTEGER)"_s};
+    for (int i = 0; i < 2000; ++i)
+        statements.append(u"INSERT INTO T VALUES (%1)"_s.arg(i));
+    FixtureDatabase db(statements);
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    dialog.setLoadQuietTime(0); // shows the progress at once
+    dialog.session().setQuery(u"SELECT A FROM T ORDER BY A"_s);
+    // Once the progress window is up, the person presses Esc in it.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        seen = true;
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    dialog.Form_Load();
+
+    QVERIFY(seen);
+    QVERIFY(dialog.session().readStopped());
+    // The rows read so far stay; the rest of the load ran.
+    QVERIFY(dialog.session().rows().rows() > 0 && dialog.session().rows().rows() < 2000);
+    QCOMPARE(dialog.ListView1->columnCount(), 1);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(prompts.calls.isEmpty());
 }
 
 QTEST_MAIN(TestDialogLoad)

@@ -1,12 +1,14 @@
 // Columns, search boxes, rows, stock colouring, column lookup, sorting and
 // the sideways scroll of the lookup dialog.
 #include "lookup/dialog/Lib_FrmCons3.h"
-#include "lookup/dialog/stocklevel.h"
+#include "lookup/engine/stocklevel.h"
+#include "support/steps.h"
 #include "support/twips.h"
 #include "lookup/listview/listrowsmodel.h"
 #include "lookup/listview/listview.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/dialog/fixture.h"
+#include "support/text.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -21,23 +23,24 @@ namespace {
 
 constexpr qint64 Unit = 10000; // one currency unit
 
+// The first steps of a load: settings read, query opened.
 void openQuery(Lib_FrmCons3 &dialog, const QString &sql)
 {
-    dialog.RsConsulta = vqts::db::openQuery(sql);
+    dialog.session().setQuery(sql);
+    auto steps = vqts::Steps::reportAndAsk(u"FORM_LOAD"_s);
+    dialog.session().open(steps);
 }
 
 void read(Lib_FrmCons3 &dialog)
 {
-    int Cdesde = 1;
-    int Cuantas = 0;
-    dialog.Leer(Cdesde, Cuantas);
+    dialog.session().readRows();
 }
 
-QStringList columnTexts(const vqts::ListView &list, int column)
+QStringList columnTexts(const vqts::ListRowsModel &rows, int column)
 {
     QStringList texts;
-    for (int position = 0; position < list.rowCount(); ++position)
-        texts.append(list.text(position, column));
+    for (int position = 0; position < rows.rows(); ++position)
+        texts.append(rows.text(position, column));
     return texts;
 }
 
@@ -64,6 +67,9 @@ private Q_SLOTS:
     void columnWidths_data();
     void columnWidths();
     void rowTexts();
+    void valueWidths_data();
+    void valueWidths();
+    void binaryCells();
     void stockColouring_data();
     void stockColouring();
     void readFailures_data();
@@ -137,7 +143,7 @@ void TestDialogRows::columnsAndSearchBoxes()
     QCOMPARE(dialog.CmbSearch.size(), 3);
     const QStringList fields{u"A"_s, u"B"_s, u"C"_s};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(dialog.ListView1->columnCaption(i), fields[i]);
+        QCOMPARE(dialog.session().rows().columnCaption(i), fields[i]);
         QCOMPARE(dialog.CmbSearch[i]->property("Tag").toString(), fields[i]);
         QVERIFY(dialog.CmbSearch[i]->isVisibleTo(&dialog));
         QVERIFY(dialog.CmbSearch[i]->isEditable());
@@ -150,7 +156,7 @@ void TestDialogRows::columnsAndSearchBoxes()
     openQuery(dialog, u"SELECT D, C, B, A FROM T"_s);
     dialog.Encolumnar();
     QCOMPARE(dialog.ListView1->columnCount(), 4);
-    QCOMPARE(dialog.ListView1->columnCaption(0), u"D"_s);
+    QCOMPARE(dialog.session().rows().columnCaption(0), u"D"_s);
     QCOMPARE(dialog.CmbSearch.size(), 4);
     QCOMPARE(dialog.CmbSearch.mid(0, 3), firstBoxes);
     QCOMPARE(dialog.CmbSearch[0]->property("Tag").toString(), u"D"_s);
@@ -193,14 +199,53 @@ void TestDialogRows::rowTexts()
     openQuery(dialog, u"T"_s);
     dialog.Encolumnar();
     read(dialog);
-    QCOMPARE(dialog.ListView1->rowCount(), 2);
+    QCOMPARE(dialog.session().rows().rows(), 2);
     // The main text is trimmed; the other cells are shown as they are.
-    QCOMPARE(dialog.ListView1->text(0, 0), u"uno"_s);
-    QCOMPARE(dialog.ListView1->text(0, 1), u"  dos  "_s);
-    QCOMPARE(dialog.ListView1->text(0, 2), u"3"_s);
-    QCOMPARE(columnTexts(*dialog.ListView1, 1), (QStringList{u"  dos  "_s, QString()}));
-    QCOMPARE(dialog.ItemActual, 1);
-    QVERIFY(dialog.RsConsulta->eof());
+    QCOMPARE(dialog.session().rows().text(0, 0), u"uno"_s);
+    QCOMPARE(dialog.session().rows().text(0, 1), u"  dos  "_s);
+    QCOMPARE(dialog.session().rows().text(0, 2), u"3"_s);
+    QCOMPARE(columnTexts(dialog.session().rows(), 1), (QStringList{u"  dos  "_s, QString()}));
+    QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestDialogRows::valueWidths_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("letters");
+    // Numbers and dates as wide as their widest value; text keeps its size.
+    QTest::newRow("number") << u"REAL"_s << u"12345.678"_s << 9;
+    QTest::newRow("whole number") << u"INTEGER"_s << u"1234567"_s << 7;
+    QTest::newRow("date") << u"DATE"_s << u"'2024-01-31'"_s << 10;
+    QTest::newRow("text keeps its size") << u"VARCHAR(12)"_s << u"'abc'"_s << 12;
+    QTest::newRow("at most 60") << u"DATE"_s << u"'%1'"_s.arg(QString(80, u'x')) << 60;
+}
+
+void TestDialogRows::valueWidths()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(int, letters);
+    FixtureDatabase db({u"CREATE TABLE T (F %1)"_s.arg(type), u"INSERT INTO T VALUES (%1)"_s.arg(value)});
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    dialog.session().setQuery(u"T"_s);
+    dialog.Form_Load();
+    const int expected = QFontMetrics(dialog.font()).horizontalAdvance(QString(letters, u'X')) * 15;
+    QCOMPARE(dialog.ListView1->columnWidth(0), expected);
+    QVERIFY(prompts.calls.isEmpty());
+}
+
+void TestDialogRows::binaryCells()
+{
+    FixtureDatabase db({u"CREATE TABLE T (A VARCHAR(5), B BLOB, C BLOB)"_s,
+                        u"INSERT INTO T VALUES ('x', X'0001FF', zeroblob(100))"_s});
+    ScriptedPrompts prompts;
+    Lib_FrmCons3 dialog;
+    dialog.session().setQuery(u"T"_s);
+    dialog.Form_Load();
+    QCOMPARE(dialog.session().rows().text(0, 1), u"0x0001FF"_s);
+    QCOMPARE(dialog.session().rows().text(0, 2), u"(binario, 100 bytes)"_s);
     QVERIFY(prompts.calls.isEmpty());
 }
 
@@ -255,21 +300,24 @@ void TestDialogRows::stockColouring()
     const QString insert = puntoPedido.isNull()
         ? u"INSERT INTO V_MA_ARTICULOS VALUES ('A1', 'Tornillo')"_s
         : u"INSERT INTO V_MA_ARTICULOS VALUES ('A1', 'Tornillo', %1, %2)"_s.arg(puntoPedido, stock);
-    FixtureDatabase db({table, insert});
+    QStringList statements{table, insert,
+                           u"CREATE VIEW PRODUCTOS AS SELECT * FROM V_MA_ARTICULOS"_s,
+                           configRow(u"Stk_Nivel1"_s, level1Colour),
+                           configRow(u"Stk_Nivel2"_s, u"65280"_s),
+                           configRow(u"Stk_Nivel3"_s, u"16711680"_s),
+                           configRow(u"Stk_Nivel4"_s, u"8421504"_s)};
+    if (!vqts::text::isBlank(mostrarStock))
+        statements.append(configRow(u"MostrarStockenConsultas"_s, mostrarStock));
+    FixtureDatabase db(statements);
     ScriptedPrompts prompts;
     Lib_FrmCons3 dialog;
     QAbstractItemModelTester tester(dialog.ListView1->model());
-    dialog.MostrarStock = mostrarStock;
-    dialog.EsArticulos = esArticulos;
-    dialog.StkNivel1 = level1Colour;
-    dialog.StkNivel2 = u"65280"_s;
-    dialog.StkNivel3 = u"16711680"_s;
-    dialog.StkNivel4 = u"8421504"_s;
-    openQuery(dialog, u"SELECT * FROM V_MA_ARTICULOS"_s);
+    // An article query names "articulos".
+    openQuery(dialog, esArticulos ? u"SELECT * FROM V_MA_ARTICULOS"_s : u"SELECT * FROM PRODUCTOS"_s);
     dialog.Encolumnar();
     read(dialog);
 
-    QCOMPARE(dialog.ListView1->rowCount(), 1);
+    QCOMPARE(dialog.session().rows().rows(), 1);
     for (int column = 0; column < dialog.ListView1->columnCount(); ++column) {
         QCOMPARE(cellData(*dialog.ListView1, 0, column, Qt::FontRole).value<QFont>().bold(), bold);
         QCOMPARE(cellData(*dialog.ListView1, 0, column, Qt::ForegroundRole).value<QColor>(), colour);
@@ -307,13 +355,12 @@ void TestDialogRows::readFailures()
     QStringList statements{Articulos};
     for (const QString &row : rows)
         statements.append(u"INSERT INTO V_MA_ARTICULOS VALUES ('A', 'B', %1)"_s.arg(row));
+    statements.append(configRow(u"MostrarStockenConsultas"_s, u"SI"_s));
+    statements.append(configRow(u"Stk_Nivel1"_s, u"255"_s));
     FixtureDatabase db(statements);
     ScriptedPrompts prompts;
     prompts.errorAnswers = answers;
     Lib_FrmCons3 dialog;
-    dialog.MostrarStock = u"SI"_s;
-    dialog.EsArticulos = true;
-    dialog.StkNivel1 = u"255"_s;
     openQuery(dialog, u"SELECT * FROM V_MA_ARTICULOS"_s);
     dialog.Encolumnar();
     bool escaped = false;
@@ -324,7 +371,7 @@ void TestDialogRows::readFailures()
     }
     QCOMPARE(escaped, escapes);
     QCOMPARE(prompts.reportedProcedures(), reported);
-    QCOMPARE(dialog.ListView1->rowCount(), rowsShown);
+    QCOMPARE(dialog.session().rows().rows(), rowsShown);
 }
 
 void TestDialogRows::indiceColumna_data()
@@ -354,32 +401,32 @@ void TestDialogRows::columnClickSorts()
     Lib_FrmCons3 dialog;
     QAbstractItemModelTester tester(dialog.ListView1->model());
     auto *list = dialog.ListView1;
+    vqts::ListRowsModel &rows = dialog.session().rows();
     for (const char *caption : {"A", "B", "C"})
         list->addColumn(QString::fromLatin1(caption), 500);
-    list->addRow(QStringList{u"1"_s, u"x"_s, u"b"_s});
-    list->addRow(QStringList{u"2"_s, u"y"_s, u"c"_s});
-    list->addRow(QStringList{u"3"_s, u"z"_s, u"a"_s});
+    rows.addRow(QStringList{u"1"_s, u"x"_s, u"b"_s});
+    rows.addRow(QStringList{u"2"_s, u"y"_s, u"c"_s});
+    rows.addRow(QStringList{u"3"_s, u"z"_s, u"a"_s});
 
-    using Order = vqts::ListView::SortOrder;
     // Column 3 sorts by cell 2; from the initial ascending order the first
     // click sorts descending, the next one ascending; column 1 flips again.
     dialog.ListView1_ColumnClick(2);
-    QVERIFY(list->isSorted());
-    QCOMPARE(list->sortKey(), 2);
-    QCOMPARE(list->sortOrder(), Order::Descending);
-    QCOMPARE(columnTexts(*list, 2), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    QVERIFY(rows.isSorted());
+    QCOMPARE(rows.sortKey(), 2);
+    QVERIFY(rows.sortDescending());
+    QCOMPARE(columnTexts(rows, 2), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
     dialog.ListView1_ColumnClick(2);
-    QCOMPARE(list->sortOrder(), Order::Ascending);
-    QCOMPARE(columnTexts(*list, 2), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    QVERIFY(!rows.sortDescending());
+    QCOMPARE(columnTexts(rows, 2), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     dialog.ListView1_ColumnClick(0);
-    QCOMPARE(list->sortKey(), 0);
-    QCOMPARE(list->sortOrder(), Order::Descending);
-    QCOMPARE(columnTexts(*list, 0), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
+    QCOMPARE(rows.sortKey(), 0);
+    QVERIFY(rows.sortDescending());
+    QCOMPARE(columnTexts(rows, 0), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
 
     // A click on the header does the same.
     Q_EMIT list->columnClicked(1);
-    QCOMPARE(list->sortKey(), 1);
-    QCOMPARE(list->sortOrder(), Order::Ascending);
+    QCOMPARE(rows.sortKey(), 1);
+    QVERIFY(!rows.sortDescending());
 }
 
 void TestDialogRows::scrollMovesPanel()

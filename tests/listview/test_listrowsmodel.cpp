@@ -75,6 +75,7 @@ private Q_SLOTS:
     void sortedOrder_data();
     void sortedOrder();
     void spanishCollation();
+    void spanishCollationWithoutASystemLocale();
     void sortSettingsResortOnce();
     void pendingSortAppliedByEventLoop();
     void sortKeepsPersistentIndexesOnTheirRows();
@@ -312,6 +313,17 @@ void TestListRowsModel::spanishCollation()
     f.model.setSorted(true);
     QCOMPARE(f.column(), (QStringList{u"abaco"_s, u"Ábaco"_s, u"beta"_s, u"Beta"_s, u"nz"_s,
                                       u"ñu"_s, u"o"_s}));
+}
+
+void TestListRowsModel::spanishCollationWithoutASystemLocale()
+{
+    // With the C or POSIX locale the rows still sort as Spanish.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    Fixture f({{u"zeta"_s}, {u"Épsilon"_s}, {u"Ñandú"_s}, {u"nube"_s}, {u"abeja"_s}});
+    QLocale::setDefault(before);
+    f.model.setSorted(true);
+    QCOMPARE(f.column(), (QStringList{u"abeja"_s, u"Épsilon"_s, u"nube"_s, u"Ñandú"_s, u"zeta"_s}));
 }
 
 void TestListRowsModel::sortSettingsResortOnce()

@@ -39,12 +39,14 @@ struct Fixture
         view.addColumn(u"Precio"_s, 1200);
         for (int i = 0; i < rows; ++i) {
             const QString n = QString::number(i);
-            view.addRow({u"r"_s + n, u"n"_s + n, u"p"_s + n});
+            view.rowsModel()->addRow({u"r"_s + n, u"n"_s + n, u"p"_s + n});
         }
         view.resize(400, 200);
         view.show();
         QCoreApplication::processEvents(); // the views hear of the rows
     }
+
+    vqts::ListRowsModel &rows() { return *view.rowsModel(); }
 
     QModelIndex index(int position, int column = 0) const
     {
@@ -82,6 +84,7 @@ class TestListView : public QObject
 
 private Q_SLOTS:
     void setUp();
+    void showsAModelItDoesNotOwn();
     void widthsInTwips_data();
     void widthsInTwips();
     void draggedWidthReadsBackInTwips();
@@ -108,11 +111,32 @@ void TestListView::setUp()
     QVERIFY(!view.isSortingEnabled());
     QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
-    QVERIFY(!view.isSorted());
-    QCOMPARE(view.sortKey(), 0);
-    QCOMPARE(view.sortOrder(), ListView::SortOrder::Ascending);
+    QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(view.selectedPosition(), -1);
     QCOMPARE(view.model(), view.rowsModel());
+}
+
+void TestListView::showsAModelItDoesNotOwn()
+{
+    vqts::ListRowsModel rows;
+    rows.addColumn(u"Codigo"_s);
+    rows.addColumn(u"Nombre"_s);
+    {
+        ListView view;
+        view.setRowsModel(&rows);
+        QCOMPARE(view.model(), &rows);
+        QCOMPARE(view.columnCount(), 2);
+        QCOMPARE(view.columnWidth(1), 0);
+        view.setColumnWidth(1, 1500);
+        QCOMPARE(view.columnLeft(1), 0);
+        rows.addRow({u"a"_s, u"b"_s});
+        QCOMPARE(view.selectedPosition(), 0);
+        rows.addColumn(u"Precio"_s);
+        QCOMPARE(view.columnWidth(1), 1500);
+        QCOMPARE(view.columnWidth(2), 0);
+    }
+    // The model outlives the view.
+    QCOMPARE(rows.rows(), 1);
 }
 
 void TestListView::widthsInTwips_data()
@@ -160,7 +184,7 @@ void TestListView::columnsCleared()
 {
     Fixture f;
     QCOMPARE(f.view.columnCount(), 3);
-    QCOMPARE(f.view.columnCaption(1), u"Nombre"_s);
+    QCOMPARE(f.rows().columnCaption(1), u"Nombre"_s);
     QCOMPARE(failureNumber([&] { f.view.columnWidth(3); }), vqts::ListRowsModel::IndexOutOfBounds);
     QCOMPARE(failureNumber([&] { f.view.addColumn(u"X"_s, -1); }),
              vqts::ListRowsModel::InvalidPropertyValue);
@@ -177,14 +201,14 @@ void TestListView::firstRowIsSelected()
 {
     Fixture f(0);
     QCOMPARE(f.view.selectedPosition(), -1);
-    QCOMPARE(f.view.addRow(u"uno"_s), 0);
+    QCOMPARE(f.rows().addRow({u"uno"_s}), 0);
     QCOMPARE(f.view.selectedPosition(), 0);
     f.view.setSelectedPosition(-1);
-    f.view.addRow(u"dos"_s);
+    f.rows().addRow({u"dos"_s});
     QCOMPARE(f.view.selectedPosition(), -1); // only the first row of an empty list
-    f.view.clearRows();
+    f.rows().clearRows();
     QCOMPARE(f.view.selectedPosition(), -1);
-    f.view.addRow({u"tres"_s, u"x"_s});
+    f.rows().addRow({u"tres"_s, u"x"_s});
     QCOMPARE(f.view.selectedPosition(), 0);
 }
 
@@ -195,7 +219,7 @@ void TestListView::selection()
     QCOMPARE(f.view.selectedPosition(), 3);
     QCOMPARE(f.view.currentIndex().row(), 3);
     QCOMPARE(f.view.selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(f.view.text(f.view.selectedPosition(), 2), u"p3"_s);
+    QCOMPARE(f.rows().text(f.view.selectedPosition(), 2), u"p3"_s);
 
     QCOMPARE(failureNumber([&] { f.view.setSelectedPosition(5); }),
              vqts::ListRowsModel::IndexOutOfBounds);
@@ -209,7 +233,7 @@ void TestListView::selection()
     f.view.setSelectedPosition(-1);
     QCOMPARE(f.view.selectedPosition(), -1);
     // With no selected row, reading "the selected row" fails.
-    QCOMPARE(failureNumber([&] { f.view.text(f.view.selectedPosition(), 0); }),
+    QCOMPARE(failureNumber([&] { f.rows().text(f.view.selectedPosition(), 0); }),
              vqts::ListRowsModel::IndexOutOfBounds);
 }
 
@@ -217,17 +241,17 @@ void TestListView::selectionFollowsItsRowWhenSorted()
 {
     Fixture f(0);
     for (const QString &name : {u"c"_s, u"a"_s, u"b"_s})
-        f.view.addRow(name);
+        f.rows().addRow({name});
     f.view.setSelectedPosition(0); // "c"
-    f.view.setSorted(true);
+    f.rows().setSorted(true);
     QCOMPARE(f.view.selectedPosition(), 2);
-    f.view.setSortOrder(ListView::SortOrder::Descending);
+    f.rows().setSortDescending(true);
     QCOMPARE(f.view.selectedPosition(), 0);
-    QCOMPARE(f.view.text(0), u"c"_s);
+    QCOMPARE(f.rows().text(0, 0), u"c"_s);
     // A row added in sorted mode takes its place; the selection stays on "c".
-    QCOMPARE(f.view.addRow(u"bb"_s), 1);
+    QCOMPARE(f.rows().addRow({u"bb"_s}), 1);
     QCOMPARE(f.view.selectedPosition(), 0);
-    QCOMPARE(f.view.addRow(u"d"_s), 0);
+    QCOMPARE(f.rows().addRow({u"d"_s}), 0);
     QCOMPARE(f.view.selectedPosition(), 1);
 }
 
@@ -238,7 +262,7 @@ void TestListView::selectRightAfterLoad()
     Fixture f(0);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     for (int i = 0; i < 500; ++i)
-        f.view.addRow(QString::number(i));
+        f.rows().addRow({QString::number(i)});
     f.view.setSelectedPosition(480);
     f.view.ensurePositionVisible(480);
     QCOMPARE(f.view.selectedPosition(), 480);
@@ -271,7 +295,7 @@ void TestListView::headerClickOnlySignals()
 {
     Fixture f(0);
     for (const QString &name : {u"b"_s, u"a"_s})
-        f.view.addRow(name);
+        f.rows().addRow({name});
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     QSignalSpy clicked(&f.view, &ListView::columnClicked);
     QHeaderView *header = f.view.header();
@@ -280,27 +304,27 @@ void TestListView::headerClickOnlySignals()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toInt(), 2);
     QCoreApplication::processEvents();
-    QVERIFY(!f.view.isSorted());
-    QCOMPARE(f.view.text(0), u"b"_s);
+    QVERIFY(!f.rows().isSorted());
+    QCOMPARE(f.rows().text(0, 0), u"b"_s);
 }
 
 void TestListView::checkBoxByMouse()
 {
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-    f.view.setCheckBoxes(true);
-    QVERIFY(f.view.checkBoxes());
+    f.rows().setCheckBoxes(true);
+    QVERIFY(f.rows().checkBoxes());
 
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.checkBoxCentre(1));
-    QVERIFY(f.view.isChecked(1));
-    QVERIFY(!f.view.isChecked(0));
+    QVERIFY(f.rows().isChecked(1));
+    QVERIFY(!f.rows().isChecked(0));
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.checkBoxCentre(1));
-    QVERIFY(!f.view.isChecked(1));
+    QVERIFY(!f.rows().isChecked(1));
 
     // Without check boxes the same click checks nothing.
-    f.view.setCheckBoxes(false);
+    f.rows().setCheckBoxes(false);
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.checkBoxCentre(1));
-    QVERIFY(!f.view.isChecked(1));
+    QVERIFY(!f.rows().isChecked(1));
 }
 
 void TestListView::checkBoxBySpace_data()
@@ -319,16 +343,16 @@ void TestListView::checkBoxBySpace()
     QFETCH(int, currentColumn);
     QFETCH(bool, toggles);
     Fixture f;
-    f.view.setCheckBoxes(checkBoxes);
+    f.rows().setCheckBoxes(checkBoxes);
     f.view.setCurrentIndex(f.index(1, currentColumn));
 
     QTest::keyClick(&f.view, Qt::Key_Space);
-    QCOMPARE(f.view.isChecked(1), toggles);
-    QVERIFY(!f.view.isChecked(0));
+    QCOMPARE(f.rows().isChecked(1), toggles);
+    QVERIFY(!f.rows().isChecked(0));
     QTest::keyClick(&f.view, Qt::Key_Space);
-    QVERIFY(!f.view.isChecked(1));
-    f.view.setChecked(2, true);
-    QVERIFY(f.view.isChecked(2));
+    QVERIFY(!f.rows().isChecked(1));
+    f.rows().setChecked(2, true);
+    QVERIFY(f.rows().isChecked(2));
 }
 
 void TestListView::noLabelEditing()
@@ -341,7 +365,7 @@ void TestListView::noLabelEditing()
     QTest::keyClick(&f.view, Qt::Key_F2);
     QVERIFY(!f.view.editing());
     QVERIFY(!f.view.indexWidget(f.index(1)));
-    QCOMPARE(f.view.text(1), u"r1"_s);
+    QCOMPARE(f.rows().text(1, 0), u"r1"_s);
 }
 
 void TestListView::keysReachFilterAndView()

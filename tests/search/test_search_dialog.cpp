@@ -43,12 +43,13 @@ struct Lookup
     FixtureDatabase db{Fixture};
     Lib_FrmCons3 dialog;
     vqts::ListView *&list = dialog.ListView1;
+    vqts::ListRowsModel &rows() { return dialog.session().rows(); }
 
     // Loads `sql` and shows the dialog; false when the window never became
     // active (focus cannot be checked then).
     bool open(const QString &sql)
     {
-        dialog.SQL = sql;
+        dialog.session().setQuery(sql);
         dialog.Form_Load();
         dialog.show();
         return QTest::qWaitForWindowActive(&dialog);
@@ -127,7 +128,6 @@ private Q_SLOTS:
 
         QCOMPARE(lookup.list->selectedPosition(), selected);
         QCOMPARE(lookup.dialog.Busqueda(box, text), found);
-        QCOMPARE(lookup.dialog.ItemActual, found - 1);
         QVERIFY(prompts.calls.isEmpty());
     }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         lookup.focusBox(1);
         QTest::keyClicks(focused(), u"zapati"_s);
         QCOMPARE(lookup.list->selectedPosition(), 5);
-        QCOMPARE(lookup.dialog.IndiceBusqueda, 1);
+        QCOMPARE(lookup.dialog.lastSearchBox(), 1);
     }
 
     void failedSearchSelectsNothing()
@@ -165,32 +165,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sortTail");
         QTest::addColumn<int>("rows");
         const Qt::KeyboardModifiers none;
-        QTest::newRow("no where")
-            << Items << 1 << u"pat"_s << none
-            << Items + u" where NOMBRE like '%pat%' "_s << QString() << 3;
+        // The typed text goes to the database only as the bound pattern
+        // '%' + text + '%'.
+        const QString nombre = u" where [NOMBRE] like ? "_s;
+        QTest::newRow("no where") << Items << 1 << u"pat"_s << none << Items + nombre << QString() << 3;
         QTest::newRow("with where")
             << Items + u" WHERE CODIGO LIKE 'A%'"_s << 1 << u"e"_s << none
-            << Items + u" WHERE CODIGO LIKE 'A%' and NOMBRE like '%e%' "_s << QString() << 2;
+            << Items + u" WHERE ( CODIGO LIKE 'A%') and [NOMBRE] like ? "_s << QString() << 2;
         QTest::newRow("ORDER BY in capitals")
             << Items + u" ORDER BY NOMBRE DESC"_s << 0 << u"B"_s << none
-            << Items + u"  where CODIGO like '%B%' ORDER BY NOMBRE DESC"_s
+            << Items + u"  where [CODIGO] like ? ORDER BY NOMBRE DESC"_s
             << u"ORDER BY NOMBRE DESC"_s << 2;
+        QTest::newRow("lower-case order by")
+            << Items + u" order by NOMBRE"_s << 0 << u"B"_s << none
+            << Items + u"  where [CODIGO] like ? order by NOMBRE"_s << u"order by NOMBRE"_s << 2;
         QTest::newRow("order without order by")
             << Items + u" WHERE NOMBRE <> 'border'"_s << 0 << u"A0"_s << none
-            << Items + u" WHERE NOMBRE <> 'border' and CODIGO like '%A0%' "_s << QString() << 4;
+            << Items + u" WHERE ( NOMBRE <> 'border') and [CODIGO] like ? "_s << QString() << 4;
+        QTest::newRow("order by inside a literal")
+            << Items + u" WHERE NOMBRE <> 'order by'"_s << 1 << u"x' union select 1, 2, 3 --"_s
+            << none << Items + u" WHERE ( NOMBRE <> 'order by') and [NOMBRE] like ? "_s
+            << QString() << 0;
         QTest::newRow("any shift state") << Items << 1 << u"pat"_s
                                          << (Qt::ShiftModifier | Qt::ControlModifier)
-                                         << Items + u" where NOMBRE like '%pat%' "_s << QString()
-                                         << 3;
+                                         << Items + nombre << QString() << 3;
         QTest::newRow("empty box keeps every row")
-            << Items << 1 << QString() << none << Items + u" where NOMBRE like '%%' "_s
-            << QString() << 6;
-        QTest::newRow("apostrophe doubled")
-            << Items << 1 << u"D'Ang"_s << none << Items + u" where NOMBRE like '%D''Ang%' "_s
-            << QString() << 1;
+            << Items << 1 << QString() << none << Items + nombre << QString() << 6;
+        QTest::newRow("apostrophe") << Items << 1 << u"D'Ang"_s << none << Items + nombre
+                                    << QString() << 1;
         QTest::newRow("apostrophe cannot end the text")
-            << Items << 1 << u"x' OR '1'='1"_s << none
-            << Items + u" where NOMBRE like '%x'' OR ''1''=''1%' "_s << QString() << 0;
+            << Items << 1 << u"x' OR '1'='1"_s << none << Items + nombre << QString() << 0;
+        QTest::newRow("pattern characters keep their meaning")
+            << Items << 1 << u"Zapat_l"_s << none << Items + nombre << QString() << 1;
+        // The quantity column is an alias of the select list: the query is
+        // filtered as a derived table, where the alias is a column.
+        QTest::newRow("quantity column")
+            << Items << 2 << u"1"_s << none
+            << u"SELECT * FROM ("_s + Items + u") AS vqts_narrowed where [**Cantidad**] like ? "_s
+            << QString() << 1;
     }
 
     void newSearchOnTheServer()
@@ -210,20 +222,46 @@ private Q_SLOTS:
 
         QTest::keyClick(lookup.box(box), Qt::Key_F5, modifiers);
 
-        QCOMPARE(lookup.dialog.SQL, narrowed);
-        QCOMPARE(lookup.dialog.SQLSinOrden, narrowed);
-        QCOMPARE(lookup.dialog.SQLOrden, sortTail);
-        QCOMPARE(lookup.dialog.SQLBase, sql);
+        const vqts::LookupSession &session = lookup.dialog.session();
+        QCOMPARE(session.query(), narrowed);
+        QCOMPARE(session.parameters(), QVariantList{QString(u'%' + typed + u'%')});
+        QCOMPARE(session.queryWithoutOrder(), narrowed);
+        QCOMPARE(session.sortTail(), sortTail);
+        QCOMPARE(session.baseQuery(), sql);
         QCOMPARE(lookup.box(box)->currentText(), QString());
-        QCOMPARE(lookup.list->rowCount(), rows);
+        QCOMPARE(lookup.rows().rows(), rows);
         QCOMPARE(prompts.reportedProcedures(), QStringList());
+    }
+
+    void typedSqlNeverRuns()
+    {
+        // "order by" first, then a union: the second narrowing would once have
+        // been pasted after the typed "order by" and run as SQL.
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(Items + u" ORDER BY CODIGO"_s));
+        lookup.box(1)->setEditText(u"order by"_s);
+        QTest::keyClick(lookup.box(1), Qt::Key_F5);
+        lookup.box(1)->setEditText(u"0 union select 'X', 'Y', 'Z' from T_ITEMS --"_s);
+        QTest::keyClick(lookup.box(1), Qt::Key_F5);
+
+        QCOMPARE(lookup.rows().rows(), 0);
+        QCOMPARE(lookup.dialog.session().sortTail(), u"ORDER BY CODIGO"_s);
+        QVERIFY(!lookup.dialog.session().query().contains(u"union"_s));
+        QCOMPARE(prompts.reportedProcedures(), QStringList());
+
+        // "&Nueva Busqueda" drops the conditions and their values.
+        lookup.dialog.CmdNueva->click();
+        QCOMPARE(lookup.dialog.session().query(), Items + u" ORDER BY CODIGO"_s);
+        QVERIFY(lookup.dialog.session().parameters().isEmpty());
+        QCOMPARE(lookup.rows().rows(), 6);
     }
 
     void conditionsAccumulateUntilNuevaBusqueda()
     {
         ScriptedPrompts prompts;
         Lookup lookup;
-        lookup.dialog.FiltroInicial = u"B"_s;
+        lookup.dialog.session().options().initialFilter = u"B"_s;
         QVERIFY(lookup.open(Items));
         QCOMPARE(lookup.list->selectedPosition(), 4);
 
@@ -233,16 +271,18 @@ private Q_SLOTS:
         QTest::keyClick(lookup.box(0), Qt::Key_F5);
         lookup.box(0)->setEditText(u"A0"_s);
         QTest::keyClick(lookup.box(0), Qt::Key_F5);
-        const QString twice = u" and CODIGO like '%A0%' "_s;
-        QCOMPARE(lookup.dialog.SQL, Items + u" where NOMBRE like '%a%' "_s + twice + twice);
-        QCOMPARE(lookup.list->rowCount(), 4);
+        QCOMPARE(lookup.dialog.session().query(),
+                 Items + u" where ( ( [NOMBRE] like ? ) and [CODIGO] like ? ) and [CODIGO] like ? "_s);
+        QCOMPARE(lookup.dialog.session().parameters(),
+                 (QVariantList{u"%a%"_s, u"%A0%"_s, u"%A0%"_s}));
+        QCOMPARE(lookup.rows().rows(), 4);
 
         lookup.box(0)->setEditText(u"A0"_s);
         lookup.focusBox(1);
         lookup.dialog.CmdNueva->click();
-        QCOMPARE(lookup.dialog.SQL, Items);
-        QCOMPARE(lookup.dialog.SQLSinOrden, Items);
-        QCOMPARE(lookup.list->rowCount(), 6);
+        QCOMPARE(lookup.dialog.session().query(), Items);
+        QCOMPARE(lookup.dialog.session().queryWithoutOrder(), Items);
+        QCOMPARE(lookup.rows().rows(), 6);
         QCOMPARE(focused(), lookup.box(0));
         // The reload places the initial filter again.
         QCOMPARE(lookup.box(0)->currentText(), u"B"_s);
@@ -254,7 +294,7 @@ private Q_SLOTS:
     {
         ScriptedPrompts prompts;
         Lookup lookup;
-        lookup.dialog.FiltroInicial = u"B"_s;
+        lookup.dialog.session().options().initialFilter = u"B"_s;
         QVERIFY(lookup.open(Items));
         lookup.box(1)->setEditText(u"abe"_s);
         QCOMPARE(lookup.list->selectedPosition(), 1);
@@ -271,12 +311,13 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         Lookup lookup;
         QVERIFY(lookup.open(Items));
-        // The quantity column's field name is no column of the table.
-        lookup.box(2)->setEditText(u"1"_s);
-        QTest::keyClick(lookup.box(2), Qt::Key_F5);
-        QCOMPARE(lookup.dialog.SQL, Items + u" where **Cantidad** like '%1%' "_s);
+        // A field the table does not have: the database rejects the query.
+        lookup.box(1)->setProperty("Tag", u"NO_EXISTE"_s);
+        lookup.box(1)->setEditText(u"1"_s);
+        QTest::keyClick(lookup.box(1), Qt::Key_F5);
+        QCOMPARE(lookup.dialog.session().query(), Items + u" where [NO_EXISTE] like ? "_s);
         QCOMPARE(prompts.reportedProcedures(), QStringList{u"FORM_LOAD"_s});
-        QCOMPARE(lookup.list->rowCount(), 0);
+        QCOMPARE(lookup.rows().rows(), 0);
     }
 
     void navigationKeysMoveTheFocusOnly_data()
@@ -313,7 +354,7 @@ private Q_SLOTS:
     {
         ScriptedPrompts prompts;
         Lookup lookup;
-        lookup.dialog.CheckBoxes = true;
+        lookup.dialog.session().options().checkBoxes = true;
         QVERIFY(lookup.open(Items));
         lookup.list->setSelectedPosition(3);
         lookup.list->setFocus();
@@ -321,8 +362,8 @@ private Q_SLOTS:
 
         QTest::keyClick(lookup.list, Qt::Key_Space);
 
-        QVERIFY(lookup.list->isChecked(3));
-        QVERIFY(!lookup.list->isChecked(0));
+        QVERIFY(lookup.rows().isChecked(3));
+        QVERIFY(!lookup.rows().isChecked(0));
         // The blank still reaches the search box, whose search selects the first row.
         QCOMPARE(lookup.box(0)->currentText(), u" "_s);
         QCOMPARE(focused(), lookup.box(0));
@@ -474,22 +515,22 @@ private Q_SLOTS:
         for (const QString &answer : answers)
             prompts.inputAnswers.append(answer.isNull() ? std::nullopt : std::optional(answer));
         Lookup lookup;
-        lookup.dialog.CheckBoxes = true;
-        lookup.dialog.UsaCantidades = true;
+        lookup.dialog.session().options().checkBoxes = true;
+        lookup.dialog.session().options().quantities = true;
         QVERIFY(lookup.open(Items));
         lookup.list->setSelectedPosition(1);
-        lookup.list->setText(1, 2, before);
-        lookup.list->setChecked(1, checkedBefore);
+        lookup.rows().setText(1, 2, before);
+        lookup.rows().setChecked(1, checkedBefore);
         lookup.list->setFocus();
 
         for (int key : keys)
             press(lookup.list, key);
 
-        QCOMPARE(lookup.list->text(1, 2), after);
-        QCOMPARE(lookup.list->isChecked(1), checked);
+        QCOMPARE(lookup.rows().text(1, 2), after);
+        QCOMPARE(lookup.rows().isChecked(1), checked);
         // Other rows and the search boxes are left alone.
-        QCOMPARE(lookup.list->text(0, 2), u"2.00"_s);
-        QVERIFY(!lookup.list->isChecked(0));
+        QCOMPARE(lookup.rows().text(0, 2), u"2.00"_s);
+        QVERIFY(!lookup.rows().isChecked(0));
         QCOMPARE(lookup.box(0)->currentText(), QString());
         QCOMPARE(focused(), lookup.list);
 
@@ -536,10 +577,10 @@ private Q_SLOTS:
         prompts.errorAnswers = answers;
         prompts.inputAnswers = {u"7"_s};
         Lookup lookup;
-        lookup.dialog.CheckBoxes = true;
-        lookup.dialog.UsaCantidades = true;
+        lookup.dialog.session().options().checkBoxes = true;
+        lookup.dialog.session().options().quantities = true;
         QVERIFY(lookup.open(sql));
-        const int rows = lookup.list->rowCount();
+        const int rows = lookup.rows().rows();
         if (rows > 0)
             lookup.list->setSelectedPosition(0);
 
@@ -547,10 +588,10 @@ private Q_SLOTS:
 
         QCOMPARE(prompts.reportedProcedures(), QStringList(reports, u"ListView1_KeyDown"_s));
         QVERIFY(prompts.callsOf(ScriptedPrompts::Kind::Input).isEmpty());
-        QCOMPARE(lookup.list->rowCount(), rows);
+        QCOMPARE(lookup.rows().rows(), rows);
         if (rows > 0) {
-            QCOMPARE(lookup.list->text(0, 1), u"Zapato"_s);
-            QCOMPARE(lookup.list->isChecked(0), checked);
+            QCOMPARE(lookup.rows().text(0, 1), u"Zapato"_s);
+            QCOMPARE(lookup.rows().isChecked(0), checked);
         }
     }
 
@@ -568,11 +609,11 @@ private Q_SLOTS:
         QFETCH(QString, how);
         ScriptedPrompts prompts;
         Lookup lookup;
-        lookup.dialog.CheckBoxes = true;
-        lookup.dialog.CampoDevuelto = u"NOMBRE"_s;
+        lookup.dialog.session().options().checkBoxes = true;
+        lookup.dialog.session().options().returnedColumn = u"NOMBRE"_s;
         QVERIFY(lookup.open(Items));
-        lookup.list->setChecked(0, true);
-        lookup.list->setChecked(2, true);
+        lookup.rows().setChecked(0, true);
+        lookup.rows().setChecked(2, true);
         lookup.list->setSelectedPosition(2);
         lookup.list->setFocus();
 
@@ -591,7 +632,7 @@ private Q_SLOTS:
         QVERIFY(!lookup.dialog.isVisible());
         QCOMPARE(lookup.dialog.result(), int(QDialog::Accepted));
         // Accepted once: each checked row's value is there once.
-        QCOMPARE(*lookup.dialog.Valores, (QVariantList{u"Zapato"_s, u"Abedul"_s}));
+        QCOMPARE(*lookup.dialog.session().values(), (QVariantList{u"Zapato"_s, u"Abedul"_s}));
         QCOMPARE(prompts.reportedProcedures(), QStringList());
     }
 
@@ -599,10 +640,10 @@ private Q_SLOTS:
     {
         ScriptedPrompts prompts; // answers Abort
         Lookup lookup;
-        lookup.dialog.CheckBoxes = true;
-        lookup.dialog.CampoDevuelto = u"NO_EXISTE"_s;
+        lookup.dialog.session().options().checkBoxes = true;
+        lookup.dialog.session().options().returnedColumn = u"NO_EXISTE"_s;
         QVERIFY(lookup.open(Items));
-        lookup.list->setChecked(0, true);
+        lookup.rows().setChecked(0, true);
         lookup.list->setFocus();
 
         QTest::keyClick(lookup.list, Qt::Key_Return);
@@ -617,21 +658,21 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         prompts.inputAnswers = {u"2.5"_s};
         Lookup lookup;
-        lookup.dialog.CheckBoxes = true;
-        lookup.dialog.UsaCantidades = true;
-        lookup.dialog.CampoDevuelto = u"CODIGO"_s;
+        lookup.dialog.session().options().checkBoxes = true;
+        lookup.dialog.session().options().quantities = true;
+        lookup.dialog.session().options().returnedColumn = u"CODIGO"_s;
         QVERIFY(lookup.open(Items));
         lookup.list->setFocus();
         lookup.list->setSelectedPosition(5);
         QTest::keyClick(lookup.list, Qt::Key_Insert);
         lookup.list->setSelectedPosition(0);
         QTest::keyClick(lookup.list, Qt::Key_Insert, Qt::ShiftModifier);
-        lookup.list->setChecked(3, true); // checked by hand: no quantity
+        lookup.rows().setChecked(3, true); // checked by hand: no quantity
 
         QTest::keyClick(lookup.list, Qt::Key_Return);
 
-        QCOMPARE(*lookup.dialog.Valores, (QVariantList{u"A01"_s, u"A04"_s, u"B02"_s}));
-        QCOMPARE(*lookup.dialog.Cantidades, (QVariantList{2.5, 0.0, 6.0}));
+        QCOMPARE(*lookup.dialog.session().values(), (QVariantList{u"A01"_s, u"A04"_s, u"B02"_s}));
+        QCOMPARE(*lookup.dialog.session().quantities(), (QVariantList{2.5, 0.0, 6.0}));
     }
 
     void labelsAreNotEdited()
@@ -639,14 +680,6 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         Lookup lookup;
         QVERIFY(lookup.open(Items));
-        int cancel = 0;
-        lookup.dialog.ListView1_BeforeLabelEdit(cancel);
-        QCOMPARE(cancel, -1);
-        cancel = 0;
-        QString label = u"nuevo"_s;
-        lookup.dialog.ListView1_AfterLabelEdit(cancel, label);
-        QCOMPARE(cancel, -1);
-
         // F2 and a slow second click on the selected row open no editor.
         lookup.list->setSelectedPosition(1);
         lookup.list->setFocus();
@@ -657,7 +690,7 @@ private Q_SLOTS:
         QTest::mouseClick(lookup.list->viewport(), Qt::LeftButton, {}, row);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(lookup.list->viewport()->findChildren<QWidget *>().isEmpty());
-        QCOMPARE(lookup.list->text(1, 0), u"A02"_s);
+        QCOMPARE(lookup.rows().text(1, 0), u"A02"_s);
         QVERIFY(lookup.dialog.isVisible());
     }
 
@@ -678,7 +711,6 @@ private Q_SLOTS:
         lookup.dialog.MNU_Llena->trigger();
         lookup.dialog.MNU_Emergente->hide();
 
-        QCOMPARE(lookup.dialog.LlenarValores, u"-1"_s);
         QStringList items;
         for (int i = 0; i < lookup.box(1)->count(); ++i)
             items << lookup.box(1)->itemText(i);
@@ -712,7 +744,6 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(lookup.box(0)->count(), 0);
-        QCOMPARE(lookup.dialog.LlenarValores, QString());
     }
 };
 

@@ -12,7 +12,7 @@ template <typename Ref>
 auto &required(const Ref &ref)
 {
     if (!ref)
-        throw Failure(QStringLiteral("Variable de objeto o de bloque With no establecida"), 91);
+        throw Failure::of(errors::ObjectNotSet);
     return *ref;
 }
 

@@ -1,4 +1,4 @@
-#include "lookup/dialog/stocklevel.h"
+#include "lookup/engine/stocklevel.h"
 
 #include "support/failure.h"
 #include "support/text.h"
@@ -25,9 +25,9 @@ QColor colourFromText(const QString &text)
     bool ok = false;
     const double number = QLocale::c().toDouble(text::trimBlanks(text), &ok);
     if (!ok)
-        throw Failure(u"No coinciden los tipos"_s, 13);
+        throw Failure::of(errors::TypeMismatch);
     if (!(number > -0.5 && number < 0xFFFFFF + 0.5))
-        throw Failure(u"El valor de la propiedad no es válido"_s, 380);
+        throw Failure::of(errors::InvalidPropertyValue);
     const qint64 rgb = text::roundHalfEven(number);
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
 }
