@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 namespace twips = vqts::twips;
@@ -23,17 +24,29 @@ namespace {
 // A column is as wide as this many letters "X" at most.
 constexpr qint64 MaxLetters = 60;
 
-// The field's value as a currency amount. A field the record set does not
-// have sets `missing`.
-qint64 currencyField(const vqts::db::RecordSet &recordSet, QStringView name, bool &missing)
+// The value of the field at `index` as a currency amount; a field the record
+// set does not have (index -1) sets `missing`.
+qint64 currencyField(const vqts::db::RecordSet &recordSet, int index, bool &missing)
 {
-    try {
-        return vqts::db::toCurrency(vqts::db::fieldValue(recordSet, name));
-    } catch (const vqts::Failure &failure) {
-        if (failure.number() != vqts::errors::ItemNotFound)
-            throw;
+    if (index < 0) {
         missing = true;
         return 0;
+    }
+    return vqts::db::toCurrency(vqts::db::fieldValue(recordSet, index));
+}
+
+// Runs `action` with its failures ignored (vqts::tryStep without building a
+// std::function for every cell); true when it succeeded.
+template<typename Action>
+bool ignoringFailure(Action &&action)
+{
+    try {
+        action();
+        return true;
+    } catch (const vqts::Failure &) {
+        return false;
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -98,11 +111,21 @@ void Lib_FrmCons3::Leer(int &Cdesde, int &Cuantas)
     QString colour;
     QStringList cells;
     const std::function<void()> atEnd = [&] { done = vqts::required(RsConsulta).eof(); };
+    // The two stock fields are looked up by name once per fill: a record
+    // set's fields do not change while it is read.
+    int puntoPedidoField = -2;
+    int stockField = -2;
     const std::function<void()> readPuntoPedido = [&] {
-        puntoPedido = currencyField(vqts::required(RsConsulta), u"PUNTOPEDIDO", missing);
+        const vqts::db::RecordSet &rs = vqts::required(RsConsulta);
+        if (puntoPedidoField == -2)
+            puntoPedidoField = rs.fieldIndex(u"PUNTOPEDIDO");
+        puntoPedido = currencyField(rs, puntoPedidoField, missing);
     };
     const std::function<void()> readStock = [&] {
-        stock = currencyField(vqts::required(RsConsulta), u"Stock", missing);
+        const vqts::db::RecordSet &rs = vqts::required(RsConsulta);
+        if (stockField == -2)
+            stockField = rs.fieldIndex(u"Stock");
+        stock = currencyField(rs, stockField, missing);
     };
     const std::function<void()> chooseColour = [&] {
         const QVariant *levels[] = {&StkNivel1, &StkNivel2, &StkNivel3, &StkNivel4};
@@ -118,17 +141,26 @@ void Lib_FrmCons3::Leer(int &Cdesde, int &Cuantas)
             cells.append(vqts::db::displayText(rs.text(j)));
         ItemActual = ListView1->addRow(std::move(cells));
     };
+    // The four settings come out the same for every cell of the row: the
+    // colour is read once per row, and each setting is made once.
     const std::function<void()> colourRow = [&] {
         if (!vqts::text::equalsIgnoreCase(MostrarStock, u"SI") || !EsArticulos
             || vqts::text::trimBlanks(colour).isEmpty())
             return;
         ownHandling = false;
         const int row = ItemActual;
-        for (int j = 1; j < ListView1->columnCount(); ++j) {
-            vqts::tryStep([&] { ListView1->setCellBold(row, 0, true); });
-            vqts::tryStep([&] { ListView1->setRowForeground(row, vqts::stock::colourFromText(colour)); });
-            vqts::tryStep([&] { ListView1->setCellForeground(row, j, vqts::stock::colourFromText(colour)); });
-            vqts::tryStep([&] { ListView1->setCellBold(row, j, true); });
+        const int columns = ListView1->columnCount();
+        if (columns < 2)
+            return;
+        QColor rgb;
+        const bool hasColour = ignoringFailure([&] { rgb = vqts::stock::colourFromText(colour); });
+        ignoringFailure([&] { ListView1->setCellBold(row, 0, true); });
+        if (hasColour)
+            ignoringFailure([&] { ListView1->setRowForeground(row, rgb); });
+        for (int j = 1; j < columns; ++j) {
+            if (hasColour)
+                ignoringFailure([&] { ListView1->setCellForeground(row, j, rgb); });
+            ignoringFailure([&] { ListView1->setCellBold(row, j, true); });
         }
     };
     const std::function<void()> moveNext = [&] { vqts::required(RsConsulta).moveNext(); };
