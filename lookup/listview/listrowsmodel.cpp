@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,13 +24,104 @@ std::size_t insertedLimit(std::size_t rows)
     return std::max<std::size_t>(1024, static_cast<std::size_t>(std::sqrt(double(rows))));
 }
 
+// A row's texts packed in one QString: the number of cells, then the end of
+// every cell (counted from the first character after these numbers), then
+// the cells' characters one after another. Each number takes two UTF-16
+// units. One allocation per row instead of one per cell and one for the list.
+namespace packed {
+
+quint32 number(const QChar *data, qsizetype at)
+{
+    quint32 value = 0;
+    std::memcpy(&value, data + at, sizeof value);
+    return value;
+}
+
+void setNumber(QChar *data, qsizetype at, quint32 value)
+{
+    std::memcpy(static_cast<void *>(data + at), &value, sizeof value);
+}
+
+constexpr qsizetype headerUnits(qsizetype cells)
+{
+    return 2 * (cells + 1);
+}
+
+QString pack(const QStringList &cells)
+{
+    const qsizetype count = cells.size();
+    const qsizetype header = headerUnits(count);
+    qsizetype characters = 0;
+    for (const QString &cell : cells)
+        characters += cell.size();
+    QString row(header + characters, Qt::Uninitialized);
+    QChar *data = row.data();
+    setNumber(data, 0, quint32(count));
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &cell = cells[i];
+        if (!cell.isEmpty())
+            std::memcpy(static_cast<void *>(data + header + end), cell.constData(),
+                        cell.size() * sizeof(QChar));
+        end += cell.size();
+        setNumber(data, 2 * (i + 1), quint32(end));
+    }
+    return row;
+}
+
+qsizetype cellCount(const QString &row)
+{
+    return number(row.constData(), 0);
+}
+
+// The text of a cell; empty past the row's last cell.
+QStringView cell(const QString &row, qsizetype column)
+{
+    const QChar *data = row.constData();
+    const qsizetype count = number(data, 0);
+    if (column < 0 || column >= count)
+        return {};
+    const quint32 begin = column == 0 ? 0 : number(data, 2 * column);
+    const quint32 end = number(data, 2 * (column + 1));
+    return QStringView(data + headerUnits(count) + begin, qsizetype(end - begin));
+}
+
+QStringList unpack(const QString &row)
+{
+    QStringList cells;
+    const qsizetype count = cellCount(row);
+    cells.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        cells.append(cell(row, i).toString());
+    return cells;
+}
+
+QString text(QStringView cell)
+{
+    return cell.isEmpty() ? QString() : cell.toString();
+}
+
+} // namespace packed
+
 } // namespace
+
+std::size_t ListRowsModel::RowStyleHash::operator()(const RowStyle &style) const
+{
+    std::size_t hash = std::hash<quint64>()(quint64(style.foreground) << 1 | style.hasForeground);
+    for (const CellStyle &cell : style.cells) {
+        const quint64 bits = quint64(cell.foreground) << 2 | quint64(cell.hasForeground) << 1
+            | quint64(cell.bold);
+        hash = hash * 1000003u ^ std::hash<quint64>()(bits);
+    }
+    return hash;
+}
 
 ListRowsModel::ListRowsModel(QObject *parent)
     : QAbstractTableModel(parent), m_collator(QLocale())
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     m_foldFirst = m_collator.locale().language() == QLocale::C;
+    m_styles.emplace_back(); // the plain style
 }
 
 ListRowsModel::~ListRowsModel() = default;
@@ -66,13 +158,15 @@ void ListRowsModel::clearRows()
 {
     beginResetModel();
     // Swap with empties so the memory goes back at once.
-    std::vector<QStringList>().swap(m_cells);
+    std::vector<QString>().swap(m_rows);
     std::vector<bool>().swap(m_checked);
     std::vector<int>().swap(m_order);
     std::vector<Inserted>().swap(m_inserted);
     std::vector<QCollatorSortKey>().swap(m_keys);
-    m_styles.clear();
-    m_styled = {-1, nullptr};
+    m_styles.resize(1);
+    m_styleNumbers.clear();
+    std::vector<quint32>().swap(m_styleOf);
+    m_styledRow = -1;
     m_identity = true;
     m_sortPending = false;
     m_shown = 0;
@@ -88,7 +182,7 @@ int ListRowsModel::addRow(QStringList cells)
     if (!m_sorted) {
         // Appended at the end; the views hear of it later, with the rest of
         // the rows appended meanwhile, in one go.
-        m_cells.push_back(std::move(cells));
+        m_rows.push_back(packed::pack(cells));
         m_checked.push_back(false);
         if (!m_identity)
             m_order.push_back(row);
@@ -98,11 +192,11 @@ int ListRowsModel::addRow(QStringList cells)
 
     settle();
     if (m_identity) {
-        m_order.resize(m_cells.size());
+        m_order.resize(m_rows.size());
         std::iota(m_order.begin(), m_order.end(), 0);
         m_identity = false;
     }
-    m_keys.push_back(keyFor(cells.value(m_sortKey)));
+    m_keys.push_back(keyFor(m_sortKey < cells.size() ? QStringView(cells[m_sortKey]) : QStringView()));
     auto sortsBefore = [this](int a, int b) { return less(a, b); };
     const int before = int(std::upper_bound(m_order.begin(), m_order.end(), row, sortsBefore)
                            - m_order.begin());
@@ -116,10 +210,10 @@ int ListRowsModel::addRow(QStringList cells)
     const int position = int(place - m_inserted.begin()) + before;
 
     beginInsertRows({}, position, position);
-    m_cells.push_back(std::move(cells));
+    m_rows.push_back(packed::pack(cells));
     m_checked.push_back(false);
     m_inserted.insert(place, Inserted{row, before});
-    if (m_inserted.size() > insertedLimit(m_cells.size()))
+    if (m_inserted.size() > insertedLimit(m_rows.size()))
         mergeInserted();
     m_shown = rows();
     endInsertRows();
@@ -130,7 +224,7 @@ QString ListRowsModel::text(int position, int column) const
 {
     const int row = rowAt(position);
     checkSubItem(column);
-    return m_cells[row].value(column);
+    return packed::text(packed::cell(m_rows[row], column));
 }
 
 int ListRowsModel::findPosition(int column, const std::function<bool(QStringView)> &match) const
@@ -138,12 +232,8 @@ int ListRowsModel::findPosition(int column, const std::function<bool(QStringView
     if (m_sortPending)
         settle();
     checkSubItem(column);
-    const auto cell = [&](int row) {
-        const QStringList &cells = m_cells[row];
-        return column < cells.size() ? QStringView(cells[column]) : QStringView();
-    };
     for (int position = 0; position < rows(); ++position) {
-        if (match(cell(m_identity ? position : storageRow(position))))
+        if (match(packed::cell(m_rows[m_identity ? position : storageRow(position)], column)))
             return position;
     }
     return -1;
@@ -153,10 +243,11 @@ void ListRowsModel::setText(int position, int column, const QString &text)
 {
     const int row = rowAt(position);
     checkSubItem(column);
-    QStringList &cells = m_cells[row];
+    QStringList cells = packed::unpack(m_rows[row]);
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = text;
+    m_rows[row] = packed::pack(cells);
     // The row keeps its place until the next sort; its key is kept current.
     if (column == m_sortKey && !m_keys.empty())
         m_keys[row] = keyFor(text);
@@ -202,19 +293,57 @@ void ListRowsModel::setCellBold(int position, int column, bool bold)
 
 ListRowsModel::RowStyle &ListRowsModel::rowStyle(int row)
 {
-    // A row is usually styled by several calls in a row: keep it at hand.
-    // Nothing else inserts into m_styles, so the pointer stays good.
-    if (m_styled.row != row)
-        m_styled = {row, &m_styles[row]};
-    return *m_styled.style;
+    // A row is usually styled by several calls in a row: its style is worked
+    // on apart and kept with the others once another row is styled.
+    if (m_styledRow != row) {
+        keepStyle();
+        const auto number = std::size_t(row) < m_styleOf.size() ? m_styleOf[row] : 0u;
+        m_styled = m_styles[number];
+        m_styledRow = row;
+    }
+    return m_styled;
+}
+
+void ListRowsModel::keepStyle()
+{
+    if (m_styledRow < 0)
+        return;
+    quint32 number = 0;
+    if (m_styled != m_styles.front()) {
+        const auto found = m_styleNumbers.find(m_styled);
+        if (found != m_styleNumbers.end()) {
+            number = found->second;
+        } else {
+            number = quint32(m_styles.size());
+            m_styles.push_back(m_styled);
+            m_styleNumbers.emplace(m_styled, number);
+        }
+    }
+    if (std::size_t(m_styledRow) >= m_styleOf.size()) {
+        if (number == 0) {
+            m_styledRow = -1;
+            return;
+        }
+        m_styleOf.resize(std::max<std::size_t>(m_styledRow + 1, m_rows.size()), 0);
+    }
+    m_styleOf[m_styledRow] = number;
+    m_styledRow = -1;
+}
+
+const ListRowsModel::RowStyle *ListRowsModel::styleOf(int row) const
+{
+    if (row == m_styledRow)
+        return &m_styled;
+    const auto number = std::size_t(row) < m_styleOf.size() ? m_styleOf[row] : 0u;
+    return number == 0 ? nullptr : &m_styles[number];
 }
 
 ListRowsModel::CellStyle &ListRowsModel::cellStyle(int row, int column)
 {
     checkSubItem(column);
-    QList<CellStyle> &cells = rowStyle(row).cells;
-    if (cells.size() <= column)
-        cells.resize(std::max<qsizetype>(column + 1, m_captions.size()));
+    std::vector<CellStyle> &cells = rowStyle(row).cells;
+    if (cells.size() <= std::size_t(column))
+        cells.resize(std::max<std::size_t>(column + 1, m_captions.size()));
     return cells[column];
 }
 
@@ -295,11 +424,11 @@ void ListRowsModel::settle() const
         self->sortNow();
 }
 
-QCollatorSortKey ListRowsModel::keyFor(const QString &text) const
+QCollatorSortKey ListRowsModel::keyFor(QStringView text) const
 {
     // The collator ignores letter case by itself, except in the C locale,
     // where it compares code points: there the text is folded first.
-    return m_collator.sortKey(m_foldFirst ? text.toCaseFolded() : text);
+    return m_collator.sortKey(m_foldFirst ? text.toString().toCaseFolded() : text.toString());
 }
 
 bool ListRowsModel::less(int rowA, int rowB) const
@@ -316,8 +445,8 @@ void ListRowsModel::sortNow()
     const int count = rows();
     if (m_keys.empty()) {
         m_keys.reserve(count);
-        for (const QStringList &cells : m_cells)
-            m_keys.push_back(keyFor(cells.value(m_sortKey)));
+        for (const QString &row : m_rows)
+            m_keys.push_back(keyFor(packed::cell(row, m_sortKey)));
     }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -459,17 +588,18 @@ QVariant ListRowsModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return m_cells[row].value(column);
+        return packed::text(packed::cell(m_rows[row], column));
     case Qt::CheckStateRole:
         if (column == 0 && m_checkBoxes)
             return m_checked[row] ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        const auto style = m_styles.constFind(row);
-        if (style == m_styles.cend())
+        const RowStyle *style = styleOf(row);
+        if (!style)
             return {};
-        const CellStyle cell = style->cells.value(column);
+        const CellStyle cell = std::size_t(column) < style->cells.size() ? style->cells[column]
+                                                                           : CellStyle();
         if (role == Qt::FontRole) {
             if (!cell.bold)
                 return {};
