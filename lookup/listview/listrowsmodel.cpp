@@ -291,6 +291,23 @@ void ListRowsModel::setCellBold(int position, int column, bool bold)
     cellChanged(position, column);
 }
 
+void ListRowsModel::setCellsStyle(int position, int firstColumn, int lastColumn,
+                                  const QColor &color, bool bold)
+{
+    const int row = rowAt(position);
+    if (firstColumn > lastColumn)
+        return;
+    checkSubItem(firstColumn);
+    checkSubItem(lastColumn);
+    cellStyle(row, lastColumn); // makes room for every cell up to the last
+    const CellStyle style{color.rgba(), color.isValid(), bold};
+    std::vector<CellStyle> &cells = m_styled.cells;
+    std::fill(cells.begin() + firstColumn, cells.begin() + lastColumn + 1, style);
+    if (position < m_shown && firstColumn < m_captions.size())
+        Q_EMIT dataChanged(index(position, firstColumn),
+                           index(position, std::min<int>(lastColumn, int(m_captions.size()) - 1)));
+}
+
 ListRowsModel::RowStyle &ListRowsModel::rowStyle(int row)
 {
     // A row is usually styled by several calls in a row: its style is worked

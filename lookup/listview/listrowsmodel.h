@@ -73,6 +73,11 @@ public:
     void setRowForeground(int position, const QColor &color);
     void setCellForeground(int position, int column, const QColor &color);
     void setCellBold(int position, int column, bool bold);
+    // The colour and boldness of the cells firstColumn..lastColumn of one
+    // row in one call: what setCellForeground and setCellBold do for each of
+    // them, for the price of one (loads style every cell of many rows).
+    void setCellsStyle(int position, int firstColumn, int lastColumn, const QColor &color,
+                       bool bold);
 
     bool checkBoxes() const { return m_checkBoxes; }
     void setCheckBoxes(bool on);

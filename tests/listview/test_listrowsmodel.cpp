@@ -72,6 +72,7 @@ private Q_SLOTS:
     void checkBoxes();
     void style();
     void rowsStyledAlikeStayApart();
+    void cellsStyledInOneCall();
     void cellTexts_data();
     void cellTexts();
 
@@ -160,6 +161,7 @@ void TestListRowsModel::badPositionsAndColumns()
     QVERIFY(failsWith([&] { m.setText(position, column, u"x"_s); }, number));
     QVERIFY(failsWith([&] { m.setCellForeground(position, column, Qt::red); }, number));
     QVERIFY(failsWith([&] { m.setCellBold(position, column, true); }, number));
+    QVERIFY(failsWith([&] { m.setCellsStyle(position, column, column, Qt::red, true); }, number));
     if (column == 0) {
         QVERIFY(failsWith([&] { m.isChecked(position); }, number));
         QVERIFY(failsWith([&] { m.setChecked(position, true); }, number));
@@ -311,6 +313,36 @@ void TestListRowsModel::rowsStyledAlikeStayApart()
     m.settle();
     QVERIFY(!m.data(m.index(0, 0), Qt::ForegroundRole).isValid());
     QVERIFY(!bold(0, 1));
+}
+
+void TestListRowsModel::cellsStyledInOneCall()
+{
+    // Row 0 styled cell by cell, row 1 in one call: they read the same.
+    Fixture f({{u"a"_s, u"1"_s, u"2"_s}, {u"b"_s, u"3"_s, u"4"_s}, {u"c"_s, u"5"_s, u"6"_s}});
+    auto &m = f.model;
+    for (int position : {0, 1}) {
+        m.setRowForeground(position, QColor(Qt::green));
+        m.setCellBold(position, 0, true);
+    }
+    for (int column = 1; column < 3; ++column) {
+        m.setCellForeground(0, column, QColor(Qt::red));
+        m.setCellBold(0, column, true);
+    }
+    m.setCellsStyle(1, 1, 2, QColor(Qt::red), true);
+    // Only the cells named change.
+    m.setCellsStyle(2, 1, 1, QColor(Qt::blue), true);
+    m.setCellsStyle(2, 2, 1, QColor(Qt::blue), true); // no cells
+
+    for (int column = 0; column < 3; ++column) {
+        for (int role : {Qt::ForegroundRole, Qt::FontRole})
+            QCOMPARE(m.data(m.index(1, column), role), m.data(m.index(0, column), role));
+        QCOMPARE(m.data(m.index(2, column), Qt::ForegroundRole).value<QColor>(),
+                 column == 1 ? QColor(Qt::blue) : QColor());
+    }
+    // A row colour set afterwards shows on the cells without their own.
+    m.setRowForeground(1, QColor(Qt::yellow));
+    QCOMPARE(m.data(m.index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::yellow));
+    QCOMPARE(m.data(m.index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
 
 void TestListRowsModel::cellTexts_data()
