@@ -5,6 +5,7 @@
 #include "lookup/dialog/required.h"
 #include "lookup/dialog/stocklevel.h"
 #include "support/twips.h"
+#include "lookup/listview/listrowsmodel.h"
 #include "lookup/listview/listview.h"
 #include "support/prompts.h"
 #include "support/steps.h"
@@ -142,7 +143,8 @@ void Lib_FrmCons3::Leer(int &Cdesde, int &Cuantas)
         ItemActual = ListView1->addRow(std::move(cells));
     };
     // The four settings come out the same for every cell of the row: the
-    // colour is read once per row, and each setting is made once.
+    // colour is read once per row, the main text and the row are set once,
+    // and the sub-items' colour and bold go in one call.
     const std::function<void()> colourRow = [&] {
         if (!vqts::text::equalsIgnoreCase(MostrarStock, u"SI") || !EsArticulos
             || vqts::text::trimBlanks(colour).isEmpty())
@@ -155,13 +157,16 @@ void Lib_FrmCons3::Leer(int &Cdesde, int &Cuantas)
         QColor rgb;
         const bool hasColour = ignoringFailure([&] { rgb = vqts::stock::colourFromText(colour); });
         ignoringFailure([&] { ListView1->setCellBold(row, 0, true); });
-        if (hasColour)
+        if (hasColour) {
             ignoringFailure([&] { ListView1->setRowForeground(row, rgb); });
-        for (int j = 1; j < columns; ++j) {
-            if (hasColour)
-                ignoringFailure([&] { ListView1->setCellForeground(row, j, rgb); });
-            ignoringFailure([&] { ListView1->setCellBold(row, j, true); });
+            ignoringFailure([&] {
+                ListView1->rowsModel()->setCellsStyle(row, 1, columns - 1, rgb, true);
+            });
+            return;
         }
+        // A colour text that is not a colour: the cells are still made bold.
+        for (int j = 1; j < columns; ++j)
+            ignoringFailure([&] { ListView1->setCellBold(row, j, true); });
     };
     const std::function<void()> moveNext = [&] { vqts::required(RsConsulta).moveNext(); };
 
