@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,69 +25,88 @@ std::size_t insertedLimit(std::size_t rows)
     return std::max<std::size_t>(1024, static_cast<std::size_t>(std::sqrt(double(rows))));
 }
 
-// A row's texts packed in one QString: the number of cells, then the end of
-// every cell (counted from the first character after these numbers), then
-// the cells' characters one after another. Each number takes two UTF-16
-// units. One allocation per row instead of one per cell and one for the list.
+// A row's texts packed in one run of UTF-16 units: the number of cells, the
+// end of every cell (counted from the first character after these numbers),
+// then the cells' characters one after another. A number takes one unit when
+// the row is short (the usual case) and two units, after a first unit
+// `Wide`, when it is not. Rows are stored one after another in large blocks,
+// so a row costs its characters, one unit per cell and a pointer.
 namespace packed {
 
-quint32 number(const QChar *data, qsizetype at)
+constexpr char16_t Wide = 0xFFFF;
+
+quint32 wideNumber(const char16_t *at)
 {
-    quint32 value = 0;
-    std::memcpy(&value, data + at, sizeof value);
-    return value;
+    return quint32(at[0]) | quint32(at[1]) << 16;
 }
 
-void setNumber(QChar *data, qsizetype at, quint32 value)
+void setWideNumber(char16_t *at, quint32 value)
 {
-    std::memcpy(static_cast<void *>(data + at), &value, sizeof value);
+    at[0] = char16_t(value & 0xFFFF);
+    at[1] = char16_t(value >> 16);
 }
 
-constexpr qsizetype headerUnits(qsizetype cells)
+bool isWide(qsizetype cells, qsizetype characters)
 {
-    return 2 * (cells + 1);
+    return cells >= Wide || characters > 0xFFFF;
 }
 
-QString pack(const QStringList &cells)
+qsizetype units(qsizetype cells, qsizetype characters)
+{
+    return (isWide(cells, characters) ? 3 + 2 * cells : 1 + cells) + characters;
+}
+
+void pack(const QStringList &cells, qsizetype characters, char16_t *row)
 {
     const qsizetype count = cells.size();
-    const qsizetype header = headerUnits(count);
-    qsizetype characters = 0;
-    for (const QString &cell : cells)
-        characters += cell.size();
-    QString row(header + characters, Qt::Uninitialized);
-    QChar *data = row.data();
-    setNumber(data, 0, quint32(count));
-    qsizetype end = 0;
+    const bool wide = isWide(count, characters);
+    char16_t *ends = row + (wide ? 3 : 1);
+    char16_t *text = ends + (wide ? 2 : 1) * count;
+    if (wide) {
+        row[0] = Wide;
+        setWideNumber(row + 1, quint32(count));
+    } else {
+        row[0] = char16_t(count);
+    }
+    quint32 end = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const QString &cell = cells[i];
         if (!cell.isEmpty())
-            std::memcpy(static_cast<void *>(data + header + end), cell.constData(),
-                        cell.size() * sizeof(QChar));
-        end += cell.size();
-        setNumber(data, 2 * (i + 1), quint32(end));
+            std::memcpy(text + end, cell.utf16(), cell.size() * sizeof(char16_t));
+        end += quint32(cell.size());
+        if (wide)
+            setWideNumber(ends + 2 * i, end);
+        else
+            ends[i] = char16_t(end);
     }
-    return row;
 }
 
-qsizetype cellCount(const QString &row)
+qsizetype cellCount(const char16_t *row)
 {
-    return number(row.constData(), 0);
+    return row[0] == Wide ? wideNumber(row + 1) : row[0];
 }
 
 // The text of a cell; empty past the row's last cell.
-QStringView cell(const QString &row, qsizetype column)
+QStringView cell(const char16_t *row, qsizetype column)
 {
-    const QChar *data = row.constData();
-    const qsizetype count = number(data, 0);
+    if (row[0] != Wide) {
+        const qsizetype count = row[0];
+        if (column < 0 || column >= count)
+            return {};
+        const char16_t *text = row + 1 + count;
+        const qsizetype begin = column == 0 ? 0 : row[column];
+        return QStringView(text + begin, row[1 + column] - begin);
+    }
+    const qsizetype count = wideNumber(row + 1);
     if (column < 0 || column >= count)
         return {};
-    const quint32 begin = column == 0 ? 0 : number(data, 2 * column);
-    const quint32 end = number(data, 2 * (column + 1));
-    return QStringView(data + headerUnits(count) + begin, qsizetype(end - begin));
+    const char16_t *ends = row + 3;
+    const char16_t *text = ends + 2 * count;
+    const qsizetype begin = column == 0 ? 0 : wideNumber(ends + 2 * (column - 1));
+    return QStringView(text + begin, wideNumber(ends + 2 * column) - begin);
 }
 
-QStringList unpack(const QString &row)
+QStringList unpack(const char16_t *row)
 {
     QStringList cells;
     const qsizetype count = cellCount(row);
@@ -100,6 +120,10 @@ QString text(QStringView cell)
 {
     return cell.isEmpty() ? QString() : cell.toString();
 }
+
+// Units in a block of rows; a row of more than a quarter of this gets a
+// block of its own.
+constexpr qsizetype BlockUnits = 256 * 1024;
 
 } // namespace packed
 
@@ -158,7 +182,10 @@ void ListRowsModel::clearRows()
 {
     beginResetModel();
     // Swap with empties so the memory goes back at once.
-    std::vector<QString>().swap(m_rows);
+    std::vector<const char16_t *>().swap(m_rows);
+    std::vector<std::unique_ptr<char16_t[]>>().swap(m_blocks);
+    m_blockNext = nullptr;
+    m_blockFree = 0;
     std::vector<bool>().swap(m_checked);
     std::vector<int>().swap(m_order);
     std::vector<Inserted>().swap(m_inserted);
@@ -182,7 +209,7 @@ int ListRowsModel::addRow(QStringList cells)
     if (!m_sorted) {
         // Appended at the end; the views hear of it later, with the rest of
         // the rows appended meanwhile, in one go.
-        m_rows.push_back(packed::pack(cells));
+        m_rows.push_back(store(cells));
         m_checked.push_back(false);
         if (!m_identity)
             m_order.push_back(row);
@@ -210,7 +237,7 @@ int ListRowsModel::addRow(QStringList cells)
     const int position = int(place - m_inserted.begin()) + before;
 
     beginInsertRows({}, position, position);
-    m_rows.push_back(packed::pack(cells));
+    m_rows.push_back(store(cells));
     m_checked.push_back(false);
     m_inserted.insert(place, Inserted{row, before});
     if (m_inserted.size() > insertedLimit(m_rows.size()))
@@ -218,6 +245,31 @@ int ListRowsModel::addRow(QStringList cells)
     m_shown = rows();
     endInsertRows();
     return position;
+}
+
+const char16_t *ListRowsModel::store(const QStringList &cells)
+{
+    qsizetype characters = 0;
+    for (const QString &cell : cells)
+        characters += cell.size();
+    const qsizetype units = packed::units(cells.size(), characters);
+    char16_t *row = nullptr;
+    if (units > packed::BlockUnits / 4) {
+        // A block of its own; the block being filled stays the last one.
+        m_blocks.insert(m_blocks.begin(), std::make_unique_for_overwrite<char16_t[]>(units));
+        row = m_blocks.front().get();
+    } else {
+        if (units > m_blockFree) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(packed::BlockUnits));
+            m_blockNext = m_blocks.back().get();
+            m_blockFree = packed::BlockUnits;
+        }
+        row = m_blockNext;
+        m_blockNext += units;
+        m_blockFree -= units;
+    }
+    packed::pack(cells, characters, row);
+    return row;
 }
 
 QString ListRowsModel::text(int position, int column) const
@@ -247,7 +299,8 @@ void ListRowsModel::setText(int position, int column, const QString &text)
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = text;
-    m_rows[row] = packed::pack(cells);
+    // The old text stays in its block until the rows are cleared.
+    m_rows[row] = store(cells);
     // The row keeps its place until the next sort; its key is kept current.
     if (column == m_sortKey && !m_keys.empty())
         m_keys[row] = keyFor(text);
@@ -462,7 +515,7 @@ void ListRowsModel::sortNow()
     const int count = rows();
     if (m_keys.empty()) {
         m_keys.reserve(count);
-        for (const QString &row : m_rows)
+        for (const char16_t *row : m_rows)
             m_keys.push_back(keyFor(packed::cell(row, m_sortKey)));
     }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +19,9 @@ namespace vqts {
 //
 // Rows are stored in the order they were added ("row numbers") and never move;
 // the order the person sees is a permutation of row numbers. Model rows are
-// list-order positions. Each row keeps its texts in one block of UTF-16 (main
-// text first, then sub-items 1..n, with their lengths in front) and a check
-// state. Colour and bold come as row styles kept once each: a row refers to
+// list-order positions. Each row keeps its texts packed in one run of UTF-16
+// (main text first, then sub-items 1..n, with their ends in front), stored
+// one after another in large blocks, and a check state. Colour and bold come as row styles kept once each: a row refers to
 // its style by number, so a list of rows styled alike costs one style.
 //
 // Sorted mode keeps the rows in text order of one column (letter case ignored,
@@ -141,6 +142,7 @@ private:
     int storageRow(int position) const; // position in the applied order -> row number
     int rowAt(int position) const;      // checks the position; applies a pending sort first
     void checkSubItem(int column) const;
+    const char16_t *store(const QStringList &cells);
     RowStyle &rowStyle(int row);
     const RowStyle *styleOf(int row) const;
     void keepStyle();
@@ -154,7 +156,11 @@ private:
     void scheduleSettle();
 
     QStringList m_captions;
-    std::vector<QString> m_rows;       // by row number: the packed texts
+    // The rows' texts, packed (see the source), in large blocks.
+    std::vector<const char16_t *> m_rows; // by row number
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_blockNext = nullptr;      // free space in the block being filled
+    qsizetype m_blockFree = 0;
     std::vector<bool> m_checked;       // by row number
     // Styles: every distinct style once (0 is the plain style), the style of
     // each row by row number (rows beyond the end are plain), and the row
