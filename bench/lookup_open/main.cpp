@@ -169,6 +169,11 @@ public:
         auto *list = qobject_cast<vqts::ListView *>(watched->parent());
         if (!list || watched != list->viewport())
             return false;
+        // The views must know of every row by then (they hear of appended
+        // rows at the next turn of the event loop).
+        if (list->model()->rowCount() != list->rowCount())
+            std::fprintf(stderr, "painted before the list had all its rows (%d of %d)\n",
+                         list->model()->rowCount(), list->rowCount());
         m_seen = true;
         // Posted now, run once the paint has been done.
         QTimer::singleShot(0, qApp, [list] { finish(list); });
