@@ -15,8 +15,9 @@
 //
 //   bench_lookup_open [--rows N] [--million] [--runs N] [--keep DIR]
 //
-// Prints the figures per row count, the peak memory of the open and the size
-// of the rows' text, and last ratio=<open / sqlite3> at the first row count
+// Prints the figures per row count (wall time, and CPU time, which a busy
+// machine disturbs less), the peak memory of the open and the size of the
+// rows' text, and last ratio=<open / sqlite3 wall time> at the main row count
 // (100,000 unless --rows says otherwise).
 #include "lookup/dialog/Lib_ClsCons3.h"
 #include "lookup/dialog/Lib_FrmCons3.h"
@@ -225,9 +226,19 @@ int child(int argc, char *argv[], const QString &path)
     return 1;
 }
 
+// CPU time (user + system) of the children ended so far, in ns.
+qint64 childrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ns = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
 struct Open
 {
     qint64 wall = 0; // ns, process start to end after the first paint
+    qint64 cpu = 0;  // ns of CPU time of the process
     double loaded = 0;
     double painted = 0;
     long peakKb = 0;
@@ -244,6 +255,7 @@ Open openOnce(const QString &self, const QString &path)
         environment.insert(u"XDG_RUNTIME_DIR"_s, QDir::tempPath());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 cpuBefore = childrenCpu();
     QElapsedTimer timer;
     timer.start();
     process.start(self, {u"--child"_s, path});
@@ -253,6 +265,7 @@ Open openOnce(const QString &self, const QString &path)
     }
     Open open;
     open.wall = timer.nsecsElapsed();
+    open.cpu = childrenCpu() - cpuBefore;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         const qsizetype equals = line.indexOf('=');
         const QByteArray key = line.left(equals);
@@ -271,11 +284,13 @@ Open openOnce(const QString &self, const QString &path)
     return open;
 }
 
-// Wall time of the sqlite3 program running `sql` on `path`, output discarded.
-qint64 cliTime(const QString &path, const QString &sql)
+// Wall time of the sqlite3 program running `sql` on `path`, output discarded;
+// its CPU time in `cpu`.
+qint64 cliTime(const QString &path, const QString &sql, qint64 &cpu)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
+    const qint64 cpuBefore = childrenCpu();
     QElapsedTimer timer;
     timer.start();
     process.start(u"sqlite3"_s, {path, sql});
@@ -283,7 +298,9 @@ qint64 cliTime(const QString &path, const QString &sql)
         std::fprintf(stderr, "sqlite3 failed: %s\n", process.readAllStandardError().constData());
         std::exit(1);
     }
-    return timer.nsecsElapsed();
+    const qint64 wall = timer.nsecsElapsed();
+    cpu = childrenCpu() - cpuBefore;
+    return wall;
 }
 
 // Bytes of the rows' text as the list shows it (UTF-16), as SQLite writes
@@ -318,6 +335,8 @@ struct Result
     int rows = 0;
     Open open;     // best
     qint64 cli = 0; // best
+    qint64 openCpu = 0; // best
+    qint64 cliCpu = 0;  // best
     long peakKb = 0;
     qint64 text = 0;
 };
@@ -335,14 +354,19 @@ Result measure(const QString &self, const QString &dir, int rows, int runs)
     result.rows = rows;
     result.open.wall = std::numeric_limits<qint64>::max();
     result.cli = std::numeric_limits<qint64>::max();
+    result.openCpu = std::numeric_limits<qint64>::max();
+    result.cliCpu = std::numeric_limits<qint64>::max();
     QString cliQuery;
     for (int run = 0; run < runs; ++run) {
         const Open open = openOnce(self, path);
         if (open.wall < result.open.wall)
             result.open = open;
         result.peakKb = std::max(result.peakKb, open.peakKb);
+        result.openCpu = std::min(result.openCpu, open.cpu);
         cliQuery = vqts::db::dialect::topToLimit(open.query);
-        result.cli = std::min(result.cli, cliTime(path, cliQuery));
+        qint64 cliCpu = 0;
+        result.cli = std::min(result.cli, cliTime(path, cliQuery, cliCpu));
+        result.cliCpu = std::min(result.cliCpu, cliCpu);
     }
     result.text = textBytes(path, cliQuery);
     std::printf("%d rows: query %s\n", rows, qPrintable(cliQuery));
@@ -352,6 +376,9 @@ Result measure(const QString &self, const QString &dir, int rows, int runs)
                 ms(result.open.wall), result.open.loaded, result.open.painted, result.open.rows);
     std::printf("  open / sqlite3:                                %8.2f\n",
                 double(result.open.wall) / double(result.cli));
+    std::printf("  CPU time (user + system), open %.1f ms, sqlite3 %.1f ms: %.2f\n",
+                ms(result.openCpu), ms(result.cliCpu),
+                double(result.openCpu) / double(result.cliCpu));
     std::printf("  peak memory of the open: %.1f MB; rows' text (UTF-16): %.1f MB\n",
                 double(result.peakKb) / 1024.0, double(result.text) / 1048576.0);
     std::fflush(stdout);
