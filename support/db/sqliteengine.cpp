@@ -89,15 +89,16 @@ QString realText(double value)
 {
     static constexpr double powers[] = {1, 10, 100, 1000, 10000};
     if (std::fabs(value) < 1e9 && value != 0) {
+        const double magnitude = std::fabs(value);
         for (int decimals = 0; decimals <= 4; ++decimals) {
-            const double scaled = std::nearbyint(value * powers[decimals]);
-            if (scaled / powers[decimals] != value)
+            const auto scaled = qint64(magnitude * powers[decimals] + 0.5);
+            if (double(scaled) / powers[decimals] != magnitude)
                 continue;
             // The digits, last first; the fewest decimals that read back, so
             // only a whole number can end in zeros.
             char digits[24];
             int length = 0;
-            for (auto n = qint64(std::fabs(scaled)); n > 0; n /= 10)
+            for (qint64 n = scaled; n > 0; n /= 10)
                 digits[length++] = char('0' + n % 10);
             int zeros = 0;
             while (zeros < length && digits[zeros] == '0')
