@@ -135,19 +135,21 @@ void Lib_FrmCons3::Leer(int &Cdesde, int &Cuantas)
     const std::function<void()> addRow = [&] {
         const vqts::db::RecordSet &rs = vqts::required(RsConsulta);
         const int fields = rs.fieldCount();
+        // The list keeps its room from row to row: the row gets a shared
+        // copy, which is let go before the next row.
         cells.clear();
         cells.reserve(fields);
         cells.append(vqts::text::trimBlanks(rs.text(0)));
         for (int j = 1; j < fields; ++j)
             cells.append(vqts::db::displayText(rs.text(j)));
-        ItemActual = ListView1->addRow(std::move(cells));
+        ItemActual = ListView1->addRow(cells);
     };
     // The four settings come out the same for every cell of the row: the
     // colour is read once per row, the main text and the row are set once,
     // and the sub-items' colour and bold go in one call.
     const std::function<void()> colourRow = [&] {
         if (!vqts::text::equalsIgnoreCase(MostrarStock, u"SI") || !EsArticulos
-            || vqts::text::trimBlanks(colour).isEmpty())
+            || vqts::text::isBlank(colour))
             return;
         ownHandling = false;
         const int row = ItemActual;
