@@ -219,7 +219,14 @@ private:
         }
     }
 
-    void checkCellAt(int index) const { checkCell(m_statement != nullptr, m_eof, index, m_names.size()); }
+    void checkCellAt(int index) const
+    {
+        // Read for every cell of every row: the usual case is told here, the
+        // failures there.
+        if (m_statement && !m_eof && index >= 0 && index < m_names.size()) [[likely]]
+            return;
+        checkCell(m_statement != nullptr, m_eof, index, m_names.size());
+    }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;
