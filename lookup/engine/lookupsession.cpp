@@ -27,15 +27,25 @@ constexpr qsizetype MaxHexBytes = 64;
 
 // The field's value as a currency amount. A field the record set does not
 // have sets `missing`.
-qint64 currencyField(const db::RecordSet &recordSet, QStringView name, bool &missing)
+qint64 currencyField(const db::RecordSet &recordSet, int index, bool &missing)
 {
-    try {
-        return db::toCurrency(db::fieldValue(recordSet, name));
-    } catch (const Failure &failure) {
-        if (failure.number() != errors::ItemNotFound)
-            throw;
+    if (index < 0) {
         missing = true;
         return 0;
+    }
+    return db::toCurrency(db::fieldValue(recordSet, index));
+}
+
+// Runs `action` with its failures ignored, like tryStep but without building
+// a std::function for every cell; true when it succeeded.
+template<typename Action>
+bool ignoringFailure(Action &&action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -160,11 +170,21 @@ void LookupSession::readRows(const std::function<bool(int)> &progress)
     int lastRow = -1;
     int read = 0;
     const std::function<void()> atEnd = [&] { done = required(m_recordSet).eof(); };
+    // The two stock fields are looked up by name once per fill: a record
+    // set's fields do not change while it is read.
+    int reorderPointField = -2;
+    int stockField = -2;
     const std::function<void()> readReorderPoint = [&] {
-        reorderPoint = currencyField(required(m_recordSet), u"PUNTOPEDIDO", missing);
+        const db::RecordSet &rs = required(m_recordSet);
+        if (reorderPointField == -2)
+            reorderPointField = rs.fieldIndex(u"PUNTOPEDIDO");
+        reorderPoint = currencyField(rs, reorderPointField, missing);
     };
     const std::function<void()> readStock = [&] {
-        stock = currencyField(required(m_recordSet), u"Stock", missing);
+        const db::RecordSet &rs = required(m_recordSet);
+        if (stockField == -2)
+            stockField = rs.fieldIndex(u"Stock");
+        stock = currencyField(rs, stockField, missing);
     };
     const std::function<void()> chooseColour = [&] {
         colour = m_levelColours[stock::level(reorderPoint, stock) - 1];
@@ -180,18 +200,28 @@ void LookupSession::readRows(const std::function<bool(int)> &progress)
             m_widestValue[j] = std::max(m_widestValue[j], int(cells.at(j).size()));
         lastRow = m_rows.addRow(std::move(cells));
     };
+    // The settings come out the same for every cell of the row: the colour
+    // is read once per row, the main text and the row are set once, and the
+    // sub-items' colour and bold go in one call.
     const std::function<void()> colourRow = [&] {
-        if (!text::equalsIgnoreCase(m_showStock, u"SI") || !m_articles
-            || text::trimBlanks(colour).isEmpty())
+        if (!text::equalsIgnoreCase(m_showStock, u"SI") || !m_articles || text::isBlank(colour))
             return;
         ownHandling = false;
         const int row = lastRow;
-        for (int j = 1; j < m_rows.columnCount(); ++j) {
-            tryStep([&] { m_rows.setCellBold(row, 0, true); });
-            tryStep([&] { m_rows.setRowForeground(row, stock::colourFromText(colour)); });
-            tryStep([&] { m_rows.setCellForeground(row, j, stock::colourFromText(colour)); });
-            tryStep([&] { m_rows.setCellBold(row, j, true); });
+        const int columns = m_rows.columnCount();
+        if (columns < 2)
+            return;
+        QColor rgb;
+        const bool hasColour = ignoringFailure([&] { rgb = stock::colourFromText(colour); });
+        ignoringFailure([&] { m_rows.setCellBold(row, 0, true); });
+        if (hasColour) {
+            ignoringFailure([&] { m_rows.setRowForeground(row, rgb); });
+            ignoringFailure([&] { m_rows.setCellsStyle(row, 1, columns - 1, rgb, true); });
+            return;
         }
+        // A colour text that is not a colour: the cells are still made bold.
+        for (int j = 1; j < columns; ++j)
+            ignoringFailure([&] { m_rows.setCellBold(row, j, true); });
     };
     const std::function<void()> moveNext = [&] { required(m_recordSet).moveNext(); };
 

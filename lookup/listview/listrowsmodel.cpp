@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,13 +26,127 @@ std::size_t insertedLimit(std::size_t rows)
     return std::max<std::size_t>(1024, static_cast<std::size_t>(std::sqrt(double(rows))));
 }
 
+// A row's texts packed in one run of UTF-16 units: the number of cells, the
+// end of every cell (counted from the first character after these numbers),
+// then the cells' characters one after another. A number takes one unit when
+// the row is short (the usual case) and two units, after a first unit
+// `Wide`, when it is not. Rows are stored one after another in large blocks,
+// so a row costs its characters, one unit per cell and a pointer.
+namespace packed {
+
+constexpr char16_t Wide = 0xFFFF;
+
+quint32 wideNumber(const char16_t *at)
+{
+    return quint32(at[0]) | quint32(at[1]) << 16;
+}
+
+void setWideNumber(char16_t *at, quint32 value)
+{
+    at[0] = char16_t(value & 0xFFFF);
+    at[1] = char16_t(value >> 16);
+}
+
+bool isWide(qsizetype cells, qsizetype characters)
+{
+    return cells >= Wide || characters > 0xFFFF;
+}
+
+qsizetype units(qsizetype cells, qsizetype characters)
+{
+    return (isWide(cells, characters) ? 3 + 2 * cells : 1 + cells) + characters;
+}
+
+void pack(const QStringList &cells, qsizetype characters, char16_t *row)
+{
+    const qsizetype count = cells.size();
+    const bool wide = isWide(count, characters);
+    char16_t *ends = row + (wide ? 3 : 1);
+    char16_t *text = ends + (wide ? 2 : 1) * count;
+    if (wide) {
+        row[0] = Wide;
+        setWideNumber(row + 1, quint32(count));
+    } else {
+        row[0] = char16_t(count);
+    }
+    quint32 end = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &cell = cells[i];
+        if (!cell.isEmpty())
+            std::memcpy(text + end, cell.utf16(), cell.size() * sizeof(char16_t));
+        end += quint32(cell.size());
+        if (wide)
+            setWideNumber(ends + 2 * i, end);
+        else
+            ends[i] = char16_t(end);
+    }
+}
+
+qsizetype cellCount(const char16_t *row)
+{
+    return row[0] == Wide ? wideNumber(row + 1) : row[0];
+}
+
+// The text of a cell; empty past the row's last cell.
+QStringView cell(const char16_t *row, qsizetype column)
+{
+    if (row[0] != Wide) {
+        const qsizetype count = row[0];
+        if (column < 0 || column >= count)
+            return {};
+        const char16_t *text = row + 1 + count;
+        const qsizetype begin = column == 0 ? 0 : row[column];
+        return QStringView(text + begin, row[1 + column] - begin);
+    }
+    const qsizetype count = wideNumber(row + 1);
+    if (column < 0 || column >= count)
+        return {};
+    const char16_t *ends = row + 3;
+    const char16_t *text = ends + 2 * count;
+    const qsizetype begin = column == 0 ? 0 : wideNumber(ends + 2 * (column - 1));
+    return QStringView(text + begin, wideNumber(ends + 2 * column) - begin);
+}
+
+QStringList unpack(const char16_t *row)
+{
+    QStringList cells;
+    const qsizetype count = cellCount(row);
+    cells.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        cells.append(cell(row, i).toString());
+    return cells;
+}
+
+QString text(QStringView cell)
+{
+    return cell.isEmpty() ? QString() : cell.toString();
+}
+
+// Units in a block of rows; a row of more than a quarter of this gets a
+// block of its own.
+constexpr qsizetype BlockUnits = 256 * 1024;
+
+} // namespace packed
+
 } // namespace
+
+std::size_t ListRowsModel::RowStyleHash::operator()(const RowStyle &style) const
+{
+    std::size_t hash = std::hash<quint64>()(quint64(style.foreground) << 1 | style.hasForeground);
+    for (const CellStyle &cell : style.cells) {
+        const quint64 bits = quint64(cell.foreground) << 2 | quint64(cell.hasForeground) << 1
+            | quint64(cell.bold);
+        hash = hash * 1000003u ^ std::hash<quint64>()(bits);
+    }
+    return hash;
+}
 
 ListRowsModel::ListRowsModel(QObject *parent)
     : QAbstractTableModel(parent), m_collator(collationLocale())
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     m_foldFirst = m_collator.locale().language() == QLocale::C;
+    m_styles.emplace_back(); // the plain style
 }
 
 ListRowsModel::~ListRowsModel() = default;
@@ -67,13 +183,18 @@ void ListRowsModel::clearRows()
 {
     beginResetModel();
     // Swap with empties so the memory goes back at once.
-    std::vector<QStringList>().swap(m_cells);
+    std::vector<const char16_t *>().swap(m_rows);
+    std::vector<std::unique_ptr<char16_t[]>>().swap(m_blocks);
+    m_blockNext = nullptr;
+    m_blockFree = 0;
     std::vector<bool>().swap(m_checked);
     std::vector<int>().swap(m_order);
     std::vector<Inserted>().swap(m_inserted);
     std::vector<QCollatorSortKey>().swap(m_keys);
-    m_styles.clear();
-    m_styled = {-1, nullptr};
+    m_styles.resize(1);
+    m_styleNumbers.clear();
+    std::vector<quint32>().swap(m_styleOf);
+    m_styledRow = -1;
     m_identity = true;
     m_sortPending = false;
     m_shown = 0;
@@ -89,7 +210,7 @@ int ListRowsModel::addRow(QStringList cells)
     if (!m_sorted) {
         // Appended at the end; the views hear of it later, with the rest of
         // the rows appended meanwhile, in one go.
-        m_cells.push_back(std::move(cells));
+        m_rows.push_back(store(cells));
         m_checked.push_back(false);
         if (!m_identity)
             m_order.push_back(row);
@@ -99,11 +220,11 @@ int ListRowsModel::addRow(QStringList cells)
 
     settle();
     if (m_identity) {
-        m_order.resize(m_cells.size());
+        m_order.resize(m_rows.size());
         std::iota(m_order.begin(), m_order.end(), 0);
         m_identity = false;
     }
-    m_keys.push_back(keyFor(cells.value(m_sortKey)));
+    m_keys.push_back(keyFor(m_sortKey < cells.size() ? QStringView(cells[m_sortKey]) : QStringView()));
     auto sortsBefore = [this](int a, int b) { return less(a, b); };
     const int before = int(std::upper_bound(m_order.begin(), m_order.end(), row, sortsBefore)
                            - m_order.begin());
@@ -117,21 +238,46 @@ int ListRowsModel::addRow(QStringList cells)
     const int position = int(place - m_inserted.begin()) + before;
 
     beginInsertRows({}, position, position);
-    m_cells.push_back(std::move(cells));
+    m_rows.push_back(store(cells));
     m_checked.push_back(false);
     m_inserted.insert(place, Inserted{row, before});
-    if (m_inserted.size() > insertedLimit(m_cells.size()))
+    if (m_inserted.size() > insertedLimit(m_rows.size()))
         mergeInserted();
     m_shown = rows();
     endInsertRows();
     return position;
 }
 
+const char16_t *ListRowsModel::store(const QStringList &cells)
+{
+    qsizetype characters = 0;
+    for (const QString &cell : cells)
+        characters += cell.size();
+    const qsizetype units = packed::units(cells.size(), characters);
+    char16_t *row = nullptr;
+    if (units > packed::BlockUnits / 4) {
+        // A block of its own; the block being filled stays the last one.
+        m_blocks.insert(m_blocks.begin(), std::make_unique_for_overwrite<char16_t[]>(units));
+        row = m_blocks.front().get();
+    } else {
+        if (units > m_blockFree) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(packed::BlockUnits));
+            m_blockNext = m_blocks.back().get();
+            m_blockFree = packed::BlockUnits;
+        }
+        row = m_blockNext;
+        m_blockNext += units;
+        m_blockFree -= units;
+    }
+    packed::pack(cells, characters, row);
+    return row;
+}
+
 QString ListRowsModel::text(int position, int column) const
 {
     const int row = rowAt(position);
     checkSubItem(column);
-    return m_cells[row].value(column);
+    return packed::text(packed::cell(m_rows[row], column));
 }
 
 int ListRowsModel::findPosition(int column, const std::function<bool(QStringView)> &match) const
@@ -139,12 +285,8 @@ int ListRowsModel::findPosition(int column, const std::function<bool(QStringView
     if (m_sortPending)
         settle();
     checkSubItem(column);
-    const auto cell = [&](int row) {
-        const QStringList &cells = m_cells[row];
-        return column < cells.size() ? QStringView(cells[column]) : QStringView();
-    };
     for (int position = 0; position < rows(); ++position) {
-        if (match(cell(m_identity ? position : storageRow(position))))
+        if (match(packed::cell(m_rows[m_identity ? position : storageRow(position)], column)))
             return position;
     }
     return -1;
@@ -154,10 +296,12 @@ void ListRowsModel::setText(int position, int column, const QString &text)
 {
     const int row = rowAt(position);
     checkSubItem(column);
-    QStringList &cells = m_cells[row];
+    QStringList cells = packed::unpack(m_rows[row]);
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = text;
+    // The old text stays in its block until the rows are cleared.
+    m_rows[row] = store(cells);
     // The row keeps its place until the next sort; its key is kept current.
     if (column == m_sortKey && !m_keys.empty())
         m_keys[row] = keyFor(text);
@@ -201,21 +345,76 @@ void ListRowsModel::setCellBold(int position, int column, bool bold)
     cellChanged(position, column);
 }
 
+void ListRowsModel::setCellsStyle(int position, int firstColumn, int lastColumn,
+                                  const QColor &color, bool bold)
+{
+    const int row = rowAt(position);
+    if (firstColumn > lastColumn)
+        return;
+    checkSubItem(firstColumn);
+    checkSubItem(lastColumn);
+    cellStyle(row, lastColumn); // makes room for every cell up to the last
+    const CellStyle style{color.rgba(), color.isValid(), bold};
+    std::vector<CellStyle> &cells = m_styled.cells;
+    std::fill(cells.begin() + firstColumn, cells.begin() + lastColumn + 1, style);
+    if (position < m_shown && firstColumn < m_captions.size())
+        Q_EMIT dataChanged(index(position, firstColumn),
+                           index(position, std::min<int>(lastColumn, int(m_captions.size()) - 1)));
+}
+
 ListRowsModel::RowStyle &ListRowsModel::rowStyle(int row)
 {
-    // A row is usually styled by several calls in a row: keep it at hand.
-    // Nothing else inserts into m_styles, so the pointer stays good.
-    if (m_styled.row != row)
-        m_styled = {row, &m_styles[row]};
-    return *m_styled.style;
+    // A row is usually styled by several calls in a row: its style is worked
+    // on apart and kept with the others once another row is styled.
+    if (m_styledRow != row) {
+        keepStyle();
+        const auto number = std::size_t(row) < m_styleOf.size() ? m_styleOf[row] : 0u;
+        m_styled = m_styles[number];
+        m_styledRow = row;
+    }
+    return m_styled;
+}
+
+void ListRowsModel::keepStyle()
+{
+    if (m_styledRow < 0)
+        return;
+    quint32 number = 0;
+    if (m_styled != m_styles.front()) {
+        const auto found = m_styleNumbers.find(m_styled);
+        if (found != m_styleNumbers.end()) {
+            number = found->second;
+        } else {
+            number = quint32(m_styles.size());
+            m_styles.push_back(m_styled);
+            m_styleNumbers.emplace(m_styled, number);
+        }
+    }
+    if (std::size_t(m_styledRow) >= m_styleOf.size()) {
+        if (number == 0) {
+            m_styledRow = -1;
+            return;
+        }
+        m_styleOf.resize(std::max<std::size_t>(m_styledRow + 1, m_rows.size()), 0);
+    }
+    m_styleOf[m_styledRow] = number;
+    m_styledRow = -1;
+}
+
+const ListRowsModel::RowStyle *ListRowsModel::styleOf(int row) const
+{
+    if (row == m_styledRow)
+        return &m_styled;
+    const auto number = std::size_t(row) < m_styleOf.size() ? m_styleOf[row] : 0u;
+    return number == 0 ? nullptr : &m_styles[number];
 }
 
 ListRowsModel::CellStyle &ListRowsModel::cellStyle(int row, int column)
 {
     checkSubItem(column);
-    QList<CellStyle> &cells = rowStyle(row).cells;
-    if (cells.size() <= column)
-        cells.resize(std::max<qsizetype>(column + 1, m_captions.size()));
+    std::vector<CellStyle> &cells = rowStyle(row).cells;
+    if (cells.size() <= std::size_t(column))
+        cells.resize(std::max<std::size_t>(column + 1, m_captions.size()));
     return cells[column];
 }
 
@@ -296,11 +495,11 @@ void ListRowsModel::settle() const
         self->sortNow();
 }
 
-QCollatorSortKey ListRowsModel::keyFor(const QString &text) const
+QCollatorSortKey ListRowsModel::keyFor(QStringView text) const
 {
     // The collator ignores letter case by itself, except in the C locale,
     // where it compares code points: there the text is folded first.
-    return m_collator.sortKey(m_foldFirst ? text.toCaseFolded() : text);
+    return m_collator.sortKey(m_foldFirst ? text.toString().toCaseFolded() : text.toString());
 }
 
 bool ListRowsModel::less(int rowA, int rowB) const
@@ -317,8 +516,8 @@ void ListRowsModel::sortNow()
     const int count = rows();
     if (m_keys.empty()) {
         m_keys.reserve(count);
-        for (const QStringList &cells : m_cells)
-            m_keys.push_back(keyFor(cells.value(m_sortKey)));
+        for (const char16_t *row : m_rows)
+            m_keys.push_back(keyFor(packed::cell(row, m_sortKey)));
     }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -460,17 +659,18 @@ QVariant ListRowsModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return m_cells[row].value(column);
+        return packed::text(packed::cell(m_rows[row], column));
     case Qt::CheckStateRole:
         if (column == 0 && m_checkBoxes)
             return m_checked[row] ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        const auto style = m_styles.constFind(row);
-        if (style == m_styles.cend())
+        const RowStyle *style = styleOf(row);
+        if (!style)
             return {};
-        const CellStyle cell = style->cells.value(column);
+        const CellStyle cell = std::size_t(column) < style->cells.size() ? style->cells[column]
+                                                                           : CellStyle();
         if (role == Qt::FontRole) {
             if (!cell.bold)
                 return {};

@@ -6,12 +6,13 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vqts {
@@ -20,9 +21,10 @@ namespace vqts {
 //
 // Rows are stored in the order they were added ("row numbers") and never move;
 // the order the person sees is a permutation of row numbers. Model rows are
-// list-order positions. Each row keeps its texts in one QStringList (main text
-// first, then sub-items 1..n) and a check state; colour and bold are kept
-// only for the rows that have them.
+// list-order positions. Each row keeps its texts packed in one run of UTF-16
+// (main text first, then sub-items 1..n, with their ends in front), stored
+// one after another in large blocks, and a check state. Colour and bold come as row styles kept once each: a row refers to
+// its style by number, so a list of rows styled alike costs one style.
 //
 // Sorted mode keeps the rows in text order of one column (letter case ignored,
 // compared by the locale's collation; rows with equal texts keep their
@@ -59,7 +61,7 @@ public:
     // Rows. addRow returns the new row's position.
     void clearRows();
     int addRow(QStringList cells);
-    int rows() const { return static_cast<int>(m_cells.size()); }
+    int rows() const { return static_cast<int>(m_rows.size()); }
 
     QString text(int position, int column) const;
     // The first position, in list order, whose cell in `column` satisfies
@@ -74,6 +76,11 @@ public:
     void setRowForeground(int position, const QColor &color);
     void setCellForeground(int position, int column, const QColor &color);
     void setCellBold(int position, int column, bool bold);
+    // The colour and boldness of the cells firstColumn..lastColumn of one
+    // row in one call: what setCellForeground and setCellBold do for each of
+    // them, for the price of one (loads style every cell of many rows).
+    void setCellsStyle(int position, int firstColumn, int lastColumn, const QColor &color,
+                       bool bold);
 
     bool checkBoxes() const { return m_checkBoxes; }
     void setCheckBoxes(bool on);
@@ -113,12 +120,18 @@ private:
         QRgb foreground = 0;
         bool hasForeground = false;
         bool bold = false;
+        bool operator==(const CellStyle &) const = default;
     };
     struct RowStyle
     {
         QRgb foreground = 0;
         bool hasForeground = false;
-        QList<CellStyle> cells; // by column, as far as the last styled one
+        std::vector<CellStyle> cells; // by column, as far as the last styled one
+        bool operator==(const RowStyle &) const = default;
+    };
+    struct RowStyleHash
+    {
+        std::size_t operator()(const RowStyle &style) const;
     };
     // A row added in sorted mode, waiting to be merged into m_order: it
     // stands after the first `before` entries of m_order.
@@ -131,25 +144,34 @@ private:
     int storageRow(int position) const; // position in the applied order -> row number
     int rowAt(int position) const;      // checks the position; applies a pending sort first
     void checkSubItem(int column) const;
+    const char16_t *store(const QStringList &cells);
     RowStyle &rowStyle(int row);
+    const RowStyle *styleOf(int row) const;
+    void keepStyle();
     CellStyle &cellStyle(int row, int column);
     void cellChanged(int position, int column);
     bool less(int rowA, int rowB) const;
-    QCollatorSortKey keyFor(const QString &text) const;
+    QCollatorSortKey keyFor(QStringView text) const;
     void sortNow();
     void mergeInserted();
     void requestSort();
     void scheduleSettle();
 
     QStringList m_captions;
-    std::vector<QStringList> m_cells;  // by row number
+    // The rows' texts, packed (see the source), in large blocks.
+    std::vector<const char16_t *> m_rows; // by row number
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_blockNext = nullptr;      // free space in the block being filled
+    qsizetype m_blockFree = 0;
     std::vector<bool> m_checked;       // by row number
-    QHash<int, RowStyle> m_styles;     // by row number, styled rows only
-    struct
-    {
-        int row;
-        RowStyle *style;
-    } m_styled{-1, nullptr};           // the row styled last
+    // Styles: every distinct style once (0 is the plain style), the style of
+    // each row by row number (rows beyond the end are plain), and the row
+    // being styled now, whose style is kept apart until another row is styled.
+    std::vector<RowStyle> m_styles;
+    std::unordered_map<RowStyle, quint32, RowStyleHash> m_styleNumbers;
+    std::vector<quint32> m_styleOf;
+    int m_styledRow = -1;
+    RowStyle m_styled;
     bool m_checkBoxes = false;
     // Rows the views know of (rowCount()): rows appended in unsorted mode are
     // told in one go, at the next turn of the event loop or when a caller

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace vqts::db {
@@ -78,6 +80,63 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, likeMatches(bytes(0), bytes(1), escape) ? 1 : 0);
 }
 
+// The text of a REAL value: the shortest text that reads back as the same
+// number, as QString::number(value, 'g', QLocale::FloatingPointShortest)
+// writes it. Prices and amounts (up to four decimals, below a thousand
+// million) are written here directly, which is several times faster; the
+// others, and those that number() would write with an exponent, go to it.
+QString realText(double value)
+{
+    static constexpr double powers[] = {1, 10, 100, 1000, 10000};
+    if (std::fabs(value) < 1e9 && value != 0) {
+        const double magnitude = std::fabs(value);
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            const auto scaled = qint64(magnitude * powers[decimals] + 0.5);
+            if (double(scaled) / powers[decimals] != magnitude)
+                continue;
+            // The digits, last first; the fewest decimals that read back, so
+            // only a whole number can end in zeros.
+            char digits[24];
+            int length = 0;
+            for (qint64 n = scaled; n > 0; n /= 10)
+                digits[length++] = char('0' + n % 10);
+            int zeros = 0;
+            while (zeros < length && digits[zeros] == '0')
+                ++zeros;
+            const int significant = length - zeros;
+            const int point = length - decimals; // digits before the point
+            const int fixedLength = point <= 0 ? 2 - point + significant
+                : point >= significant         ? point
+                                               : significant + 1;
+            // "d.ddde+XX": number() takes the exponent form when it is shorter.
+            const int exponentDigits = std::abs(point - 1) >= 100 ? 3 : 2;
+            const int exponentLength = significant + (significant > 1 ? 1 : 0) + 2 + exponentDigits;
+            if (exponentLength < fixedLength)
+                break;
+            char16_t text[32];
+            int at = 0;
+            if (value < 0)
+                text[at++] = u'-';
+            if (point <= 0) {
+                text[at++] = u'0';
+                text[at++] = u'.';
+                for (int i = 0; i < -point; ++i)
+                    text[at++] = u'0';
+                for (int i = length - 1; i >= zeros; --i)
+                    text[at++] = char16_t(digits[i]);
+            } else {
+                for (int i = length - 1; i >= 0; --i) {
+                    if (length - 1 - i == point)
+                        text[at++] = u'.';
+                    text[at++] = char16_t(digits[i]);
+                }
+            }
+            return QString(reinterpret_cast<const QChar *>(text), at);
+        }
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 class SqliteRecordSet final : public RecordSet
 {
 public:
@@ -127,7 +186,7 @@ public:
         checkCellAt(index);
         // Numbers read as they would through value(): 8.0 is "8".
         if (sqlite3_column_type(m_statement, index) == SQLITE_FLOAT)
-            return QString::number(sqlite3_column_double(m_statement, index), 'g', QLocale::FloatingPointShortest);
+            return realText(sqlite3_column_double(m_statement, index));
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index));
         return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, index));
     }
@@ -160,7 +219,14 @@ private:
         }
     }
 
-    void checkCellAt(int index) const { checkCell(m_statement != nullptr, m_eof, index, m_names.size()); }
+    void checkCellAt(int index) const
+    {
+        // Read for every cell of every row: the usual case is told here, the
+        // failures there.
+        if (m_statement && !m_eof && index >= 0 && index < m_names.size()) [[likely]]
+            return;
+        checkCell(m_statement != nullptr, m_eof, index, m_names.size());
+    }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;

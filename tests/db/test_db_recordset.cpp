@@ -382,6 +382,50 @@ private Q_SLOTS:
         QCOMPARE(field, value.isNull() ? QVariant(QString()) : value);
     }
 
+    void realTexts_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two decimals") << u"12.5"_s << u"12.5"_s;
+        QTest::newRow("negative") << u"-0.5"_s << u"-0.5"_s;
+        QTest::newRow("sum that is not a tenth") << u"0.1 + 0.2"_s << u"0.30000000000000004"_s;
+        QTest::newRow("whole, short") << u"120000.0"_s << u"120000"_s;
+        QTest::newRow("whole, with exponent") << u"100000.0"_s << u"1e+05"_s;
+        QTest::newRow("small, with exponent") << u"0.0001"_s << u"1e-04"_s;
+        QTest::newRow("small, plain") << u"0.00012"_s << u"0.00012"_s;
+        QTest::newRow("large with decimals") << u"1234567.891"_s << u"1234567.891"_s;
+        QTest::newRow("very large") << u"1e15"_s << u"1e+15"_s;
+        QTest::newRow("zero") << u"0.0"_s << u"0"_s;
+    }
+    void realTexts()
+    {
+        if (odbc())
+            QSKIP("The ODBC driver writes numbers its own way.");
+        QFETCH(QString, expression);
+        QFETCH(QString, text);
+        RecordSetPtr rs = openQuery(u"SELECT "_s + expression);
+        QCOMPARE(rs->text(0), text);
+    }
+
+    void realTextsReadBack()
+    {
+        if (odbc())
+            QSKIP("The ODBC driver writes numbers its own way.");
+        // Prices, amounts and fractions of all sizes, with their signs: the
+        // text is the shortest that reads back as the same number.
+        RecordSetPtr rs = openQuery(uR"(
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)
+            SELECT v FROM (SELECT i / 100.0 AS v FROM n UNION ALL SELECT -i / 10000.0 FROM n
+                           UNION ALL SELECT i * 997.0 / 7 FROM n UNION ALL SELECT i * 250000.0 FROM n
+                           UNION ALL SELECT 1.0 / i FROM n UNION ALL SELECT i * 1234567.25 FROM n))"_s);
+        int checked = 0;
+        for (; !rs->eof(); rs->moveNext(), ++checked) {
+            const double value = rs->value(0).toDouble();
+            QCOMPARE(rs->text(0), QString::number(value, 'g', QLocale::FloatingPointShortest));
+        }
+        QCOMPARE(checked, 24000);
+    }
+
     void fieldsByName()
     {
         RecordSetPtr rs = openQuery(u"SELECT codigo, precio AS Precio FROM articulos WHERE codigo = 'A2'"_s);

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void stockLevel();
     void colourFromText_data();
     void colourFromText();
+    void colourFromTextAskedAgain();
     void columnsAndSearchBoxes();
     void columnWidths_data();
     void columnWidths();
@@ -128,6 +129,30 @@ void TestDialogRows::colourFromText()
         return;
     }
     QCOMPARE(vqts::stock::colourFromText(text), colour);
+}
+
+void TestDialogRows::colourFromTextAskedAgain()
+{
+    // A fill asks for the same few texts over and over, among more texts than
+    // are remembered: every answer stays the first one, failures included.
+    QStringList texts;
+    for (int i = 0; i < 12; ++i)
+        texts.append(QString::number(i * 1000));
+    texts.append({u"rojo"_s, u"-1"_s, u""_s});
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &text : std::as_const(texts)) {
+            const bool ok = text.toInt() >= 0 && !text.isEmpty() && text != u"rojo"_s;
+            if (!ok) {
+                QVERIFY_THROWS_EXCEPTION(vqts::Failure, vqts::stock::colourFromText(text));
+                continue;
+            }
+            const int rgb = text.toInt();
+            QCOMPARE(vqts::stock::colourFromText(text),
+                     QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+        }
+        // The same texts again, most recent first.
+        std::reverse(texts.begin(), texts.end());
+    }
 }
 
 void TestDialogRows::columnsAndSearchBoxes()

@@ -71,6 +71,10 @@ private Q_SLOTS:
     void columnsComeAndGo();
     void checkBoxes();
     void style();
+    void rowsStyledAlikeStayApart();
+    void cellsStyledInOneCall();
+    void cellTexts_data();
+    void cellTexts();
 
     void sortedOrder_data();
     void sortedOrder();
@@ -158,6 +162,7 @@ void TestListRowsModel::badPositionsAndColumns()
     QVERIFY(failsWith([&] { m.setText(position, column, u"x"_s); }, number));
     QVERIFY(failsWith([&] { m.setCellForeground(position, column, Qt::red); }, number));
     QVERIFY(failsWith([&] { m.setCellBold(position, column, true); }, number));
+    QVERIFY(failsWith([&] { m.setCellsStyle(position, column, column, Qt::red, true); }, number));
     if (column == 0) {
         QVERIFY(failsWith([&] { m.isChecked(position); }, number));
         QVERIFY(failsWith([&] { m.setChecked(position, true); }, number));
@@ -250,6 +255,134 @@ void TestListRowsModel::style()
     QVERIFY(!foreground(1, 2).isValid());
     QVERIFY(!foreground(1, 0).isValid());
     QVERIFY(!bold(1, 2));
+}
+
+void TestListRowsModel::rowsStyledAlikeStayApart()
+{
+    Fixture f({{u"a"_s, u"1"_s, u"2"_s}, {u"b"_s, u"3"_s, u"4"_s}, {u"c"_s, u"5"_s, u"6"_s},
+               {u"d"_s, u"7"_s, u"8"_s}});
+    auto &m = f.model;
+    auto foreground = [&](int position, int column) {
+        return m.data(m.index(position, column), Qt::ForegroundRole).value<QColor>();
+    };
+    auto bold = [&](int position, int column) {
+        const QVariant font = m.data(m.index(position, column), Qt::FontRole);
+        return font.isValid() && qvariant_cast<QFont>(font).bold();
+    };
+    auto paint = [&](int position, const QColor &colour) {
+        m.setRowForeground(position, colour);
+        for (int column = 0; column < 3; ++column) {
+            m.setCellForeground(position, column, colour);
+            m.setCellBold(position, column, true);
+        }
+    };
+
+    // Rows 0 to 2 alike; row 0 is finished after another row was styled.
+    m.setRowForeground(0, QColor(Qt::red));
+    paint(1, QColor(Qt::red));
+    paint(0, QColor(Qt::red));
+    paint(2, QColor(Qt::red));
+    // A change to one of them leaves the others as they were.
+    m.setCellForeground(1, 1, QColor(Qt::blue));
+    m.setCellBold(2, 2, false);
+    paint(3, QColor(Qt::green));
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(foreground(0, column), QColor(Qt::red));
+        QVERIFY(bold(0, column));
+        QCOMPARE(foreground(1, column), column == 1 ? QColor(Qt::blue) : QColor(Qt::red));
+        QCOMPARE(bold(2, column), column != 2);
+        QCOMPARE(foreground(3, column), QColor(Qt::green));
+    }
+    // Taking a style apart again gives a plain row.
+    m.setRowForeground(0, QColor());
+    for (int column = 0; column < 3; ++column) {
+        m.setCellForeground(0, column, QColor());
+        m.setCellBold(0, column, false);
+    }
+    m.setCellBold(3, 0, false);
+    for (int column = 0; column < 3; ++column) {
+        QVERIFY(!m.data(m.index(0, column), Qt::ForegroundRole).isValid());
+        QVERIFY(!bold(0, column));
+        QCOMPARE(foreground(2, column), QColor(Qt::red));
+    }
+    QVERIFY(!bold(3, 0));
+    QVERIFY(bold(3, 1));
+
+    // Cleared rows take their styles with them.
+    m.clearRows();
+    m.addRow({u"e"_s, u"9"_s});
+    m.settle();
+    QVERIFY(!m.data(m.index(0, 0), Qt::ForegroundRole).isValid());
+    QVERIFY(!bold(0, 1));
+}
+
+void TestListRowsModel::cellsStyledInOneCall()
+{
+    // Row 0 styled cell by cell, row 1 in one call: they read the same.
+    Fixture f({{u"a"_s, u"1"_s, u"2"_s}, {u"b"_s, u"3"_s, u"4"_s}, {u"c"_s, u"5"_s, u"6"_s}});
+    auto &m = f.model;
+    for (int position : {0, 1}) {
+        m.setRowForeground(position, QColor(Qt::green));
+        m.setCellBold(position, 0, true);
+    }
+    for (int column = 1; column < 3; ++column) {
+        m.setCellForeground(0, column, QColor(Qt::red));
+        m.setCellBold(0, column, true);
+    }
+    m.setCellsStyle(1, 1, 2, QColor(Qt::red), true);
+    // Only the cells named change.
+    m.setCellsStyle(2, 1, 1, QColor(Qt::blue), true);
+    m.setCellsStyle(2, 2, 1, QColor(Qt::blue), true); // no cells
+
+    for (int column = 0; column < 3; ++column) {
+        for (int role : {Qt::ForegroundRole, Qt::FontRole})
+            QCOMPARE(m.data(m.index(1, column), role), m.data(m.index(0, column), role));
+        QCOMPARE(m.data(m.index(2, column), Qt::ForegroundRole).value<QColor>(),
+                 column == 1 ? QColor(Qt::blue) : QColor());
+    }
+    // A row colour set afterwards shows on the cells without their own.
+    m.setRowForeground(1, QColor(Qt::yellow));
+    QCOMPARE(m.data(m.index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::yellow));
+    QCOMPARE(m.data(m.index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+void TestListRowsModel::cellTexts_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    const QString longText(70000, u'ñ'); // longer than 16 bits can count
+    QTest::newRow("all three") << QStringList{u"uno"_s, u"dos"_s, u"tres"_s};
+    QTest::newRow("empty in the middle") << QStringList{u"uno"_s, QString(), u"tres"_s};
+    QTest::newRow("all empty") << QStringList{QString(), QString(), QString()};
+    QTest::newRow("main text only") << QStringList{u"solo"_s};
+    QTest::newRow("no cells") << QStringList{};
+    QTest::newRow("long and accented") << QStringList{longText, u"Ñandú 😀"_s, longText + u'x'};
+}
+
+void TestListRowsModel::cellTexts()
+{
+    QFETCH(QStringList, cells);
+    Fixture f({}, false);
+    auto &m = f.model;
+    m.addRow({u"antes"_s, u"a"_s, u"b"_s});
+    m.addRow(cells);
+    m.addRow({u"después"_s, u"c"_s, u"d"_s});
+    m.settle();
+    for (int column = 0; column < 3; ++column) {
+        const QString expected = cells.value(column);
+        QCOMPARE(m.text(1, column), expected);
+        QCOMPARE(m.data(m.index(1, column)).toString(), expected);
+        QCOMPARE(m.findPosition(column, [&](QStringView text) { return text == expected; }),
+                 1);
+    }
+    QCOMPARE(m.text(0, 2), u"b"_s);
+    QCOMPARE(m.text(2, 0), u"después"_s);
+
+    // Changing one cell keeps the others.
+    m.setText(1, 1, u"nuevo"_s);
+    QCOMPARE(m.text(1, 0), cells.value(0));
+    QCOMPARE(m.text(1, 1), u"nuevo"_s);
+    QCOMPARE(m.text(1, 2), cells.value(2));
+    QCOMPARE(m.text(2, 1), u"c"_s);
 }
 
 void TestListRowsModel::sortedOrder_data()
