@@ -229,19 +229,25 @@ void SessionWindow::watch()
             fitClient();
             if (isActiveWindow())
                 focusClient();
+            // The bar shows itself as the session opens.
+            if (isFullScreen() && !isMinimized())
+                m_bar->showAt(screen()->geometry());
             Q_EMIT screenShown();
         }
     }
 
     // In full screen, the pointer at the top edge brings the bar back.
     if (isFullScreen() && !isMinimized()) {
-        const QRect screenArea = geometry();
+        const QRect screenArea = screen()->geometry();
         const QPoint pointer = QCursor::pos();
         const bool atTop = pointer.y() <= screenArea.top() + 1 && screenArea.contains(pointer);
         if (atTop && !m_pointerAtTop)
             m_bar->showAt(screenArea);
         else if (m_bar->isVisible() && (atTop || m_bar->geometry().contains(pointer)))
             m_bar->keepShown();
+        // Above the session, also after the session window was raised.
+        if (m_bar->isVisible())
+            m_bar->raise();
         m_pointerAtTop = atTop;
     }
 }
@@ -288,7 +294,7 @@ void SessionWindow::changeEvent(QEvent *event)
         focusClient();
     if (event->type() == QEvent::WindowStateChange) {
         if (isFullScreen() && !isMinimized())
-            m_bar->showAt(geometry());
+            m_bar->showAt(screen()->geometry());
         else
             m_bar->hide();
     }
