@@ -71,6 +71,27 @@ Window mappedChild(Display *display, Window parent)
     return found;
 }
 
+// The client's own full-screen switch (Ctrl+Alt+Enter) has no effect on a
+// window inside another, but it shows: the client then asks for its window
+// decorations to be on (window) or off (full screen). -1 when not known.
+int clientDecorations(Display *display, Window client)
+{
+    const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int decorations = -1;
+    if (XGetWindowProperty(display, client, hints, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && data && format == 32 && count >= 3)
+        decorations = int(reinterpret_cast<const long *>(data)[2]);
+    if (data)
+        XFree(data);
+    return decorations;
+}
+
 bool isChildOf(Display *display, Window parent, Window child)
 {
     Window root = 0, parentOut = 0;
@@ -223,17 +244,26 @@ void SessionWindow::watch()
     const Window area = Window(m_area->winId());
     if (m_client && !isChildOf(display, area, Window(m_client)))
         m_client = 0;
-    if (!m_client) {
-        if (const Window child = mappedChild(display, area)) {
-            m_client = child;
-            fitClient();
-            if (isActiveWindow())
-                focusClient();
-            // The bar shows itself as the session opens.
-            if (isFullScreen() && !isMinimized())
-                m_bar->showAt(screen()->geometry());
-            Q_EMIT screenShown();
+    if (m_client) {
+        // Ctrl+Alt+Enter, pressed in the session, switches our window.
+        const int decorations = clientDecorations(display, Window(m_client));
+        if (decorations >= 0 && m_clientDecorations >= 0 && decorations != m_clientDecorations) {
+            if (isFullScreen())
+                leaveFullScreen();
+            else
+                enterFullScreen();
         }
+        m_clientDecorations = decorations;
+    } else if (const Window child = mappedChild(display, area)) {
+        m_client = child;
+        m_clientDecorations = clientDecorations(display, child);
+        fitClient();
+        if (isActiveWindow())
+            focusClient();
+        // The bar shows itself as the session opens.
+        if (isFullScreen() && !isMinimized())
+            m_bar->showAt(screen()->geometry());
+        Q_EMIT screenShown();
     }
 
     // In full screen, the pointer at the top edge brings the bar back.
@@ -311,6 +341,7 @@ void SessionWindow::sessionEnded()
 {
     m_watch->stop();
     m_client = 0;
+    m_clientDecorations = -1;
     m_bar->hide();
     close();
 }

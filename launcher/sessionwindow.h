@@ -15,8 +15,8 @@ class ConnectionBar;
 // remote screen into a native area of this window, scaled to its size, and
 // this window owns the window states. In full screen a connection bar at the
 // top centre gives the ways out; in a window, a strip above the session
-// leads back to full screen (also Ctrl+Alt+Enter while the window has the
-// keyboard).
+// leads back to full screen. Ctrl+Alt+Enter switches between the two, in the
+// session as in the window's own parts.
 class SessionWindow : public QWidget
 {
     Q_OBJECT
@@ -69,6 +69,7 @@ private:
     QTimer *m_watch;
     QSize m_desktop;
     qulonglong m_client = 0;
+    int m_clientDecorations = -1;
     bool m_wantsFullScreen = false;
     bool m_pointerAtTop = false;
 };

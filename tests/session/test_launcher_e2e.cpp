@@ -84,13 +84,16 @@ void movePointer(QPoint global)
                                      QString::number(global.y())});
 }
 
-void saveScreen(const QString &name)
+void saveScreen(const QString &name, const QRect &part = QRect())
 {
     const QString folder = qEnvironmentVariable("VQTS_SCREENSHOTS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name + u".png"_s));
+    QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (part.isValid())
+        screen = screen.copy(part);
+    screen.save(QDir(folder).filePath(name + u".png"_s));
 }
 
 bool looksLike(const QColor &seen, const QColor &expected)
@@ -244,6 +247,7 @@ private Q_SLOTS:
         QTRY_VERIFY(looksLike(session->screen()->grabWindow(0).toImage().pixelColor(bar->geometry().topLeft() + QPoint(2, 2)),
                               bar->palette().color(QPalette::Window)));
         saveScreen(u"barra-de-conexion"_s);
+        saveScreen(u"barra-de-conexion-detalle"_s, bar->geometry().adjusted(-40, 0, 40, 60));
 
         // The bar takes no focus: pinning it leaves the session active.
         QTRY_VERIFY(session->isActiveWindow());
@@ -277,8 +281,16 @@ private Q_SLOTS:
         QVERIFY(!bar->isVisible());
         QVERIFY(waitForDemoScreen(titleFor(m_server->address())));
         saveScreen(u"sesion-en-ventana"_s);
-        // (Clicked from here: the demo server moves the pointer back to
-        // where its own screen's pointer is.)
+        // The key combination that users know switches, typed in the
+        // session, both ways.
+        movePointer(area->mapToGlobal(area->rect().center()));
+        QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
+        QTRY_VERIFY(session->isFullScreen());
+        QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
+        QTRY_VERIFY(!session->isFullScreen());
+        QTRY_COMPARE(area->size(), QSize(800, 600));
+        // The window's button. (Clicked from here: the demo server moves
+        // the pointer back to where its own screen's pointer is.)
         QTest::mouseClick(session->findChild<QToolButton *>(u"cmdPantallaCompleta"_s), Qt::LeftButton);
         QTRY_VERIFY(session->isFullScreen());
         QTRY_VERIFY(barShownAtTop(session));
@@ -344,8 +356,6 @@ private Q_SLOTS:
         QCOMPARE(message.contains(u"no respondió o rechazó la conexión"_s), !serverAnswers);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(!window->msts().isConnected());
-        if (serverAnswers)
-            saveScreen(u"contrasena-incorrecta"_s);
     }
 
     // The session is lost and the remote PC comes back at another address:
