@@ -198,6 +198,12 @@ void SessionWindow::enterFullScreen()
     updateChrome();
     showFullScreen();
     activateWindow();
+    // A window manager still busy with a switch just before may leave the
+    // window at its former size: cover the screen then.
+    QTimer::singleShot(500, this, [this] {
+        if (m_wantsFullScreen && isFullScreen() && geometry() != screen()->geometry())
+            setGeometry(screen()->geometry());
+    });
 }
 
 void SessionWindow::leaveFullScreen()

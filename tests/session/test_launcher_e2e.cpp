@@ -280,6 +280,10 @@ private Q_SLOTS:
         QTRY_COMPARE(area->size(), QSize(800, 600));
         QVERIFY(!bar->isVisible());
         QVERIFY(waitForDemoScreen(titleFor(m_server->address())));
+        QWidget *strip = session->findChild<QWidget *>(u"barraVentana"_s);
+        QVERIFY(strip->isVisible());
+        QTRY_VERIFY(looksLike(session->screen()->grabWindow(0).toImage().pixelColor(strip->mapToGlobal(QPoint(strip->width() / 2, 2))),
+                              strip->palette().color(QPalette::Window)));
         saveScreen(u"sesion-en-ventana"_s);
         // The key combination that users know switches, typed in the
         // session, both ways.
