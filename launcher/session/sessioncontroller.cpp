@@ -24,6 +24,7 @@ bool SessionController::start(Origin origin)
         return false;
     }
     m_origin = origin;
+    m_disconnecting = false;
     m_outcome = SessionOutcome::Normal;
     m_message.clear();
     setState(State::Connecting);
@@ -44,8 +45,10 @@ void SessionController::screenShown()
 
 void SessionController::disconnect()
 {
-    if (m_state == State::Connecting || m_state == State::Connected)
-        m_msts.Disconnect();
+    if (m_state != State::Connecting && m_state != State::Connected)
+        return;
+    m_disconnecting = true;
+    m_msts.Disconnect();
 }
 
 bool SessionController::offersReconnect() const
@@ -72,8 +75,15 @@ void SessionController::setState(State state)
 
 void SessionController::clientEnded(const QString &message)
 {
-    m_outcome = sessionOutcome(m_msts.lastEnd());
-    m_message = message;
+    // Ended on the person's request, however the client went: nothing to tell.
+    if (m_disconnecting) {
+        m_outcome = SessionOutcome::Normal;
+        m_message.clear();
+    } else {
+        m_outcome = sessionOutcome(m_msts.lastEnd());
+        m_message = message;
+    }
+    m_disconnecting = false;
     setState(State::Ended);
     Q_EMIT ended();
 }

@@ -35,7 +35,8 @@ public:
     bool start(Origin origin);
     // The remote screen is up.
     void screenShown();
-    // The person ends the session: a normal end, nothing to tell.
+    // The person ends the session: a normal end, nothing to tell, even when
+    // the client, with no window yet to ask, has to be terminated.
     void disconnect();
 
     State state() const { return m_state; }
@@ -61,6 +62,7 @@ private:
     Msts &m_msts;
     State m_state = State::Idle;
     Origin m_origin = Origin::Typed;
+    bool m_disconnecting = false;
     SessionOutcome m_outcome = SessionOutcome::Normal;
     QString m_message;
 };

@@ -135,6 +135,11 @@ private:
             QTest::keyClick(box, Qt::Key_Return);
         } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
             ++m_passwordBoxes;
+            if (m_passwordBoxes == 1 && !qEnvironmentVariableIsEmpty("VQTS_SCREENSHOTS")
+                && QTest::qWaitForWindowExposed(input)) {
+                QTest::qWait(300); // its first paint
+                saveScreen(u"contrasena"_s);
+            }
             QLineEdit *edit = input->findChild<QLineEdit *>();
             if (edit->echoMode() != QLineEdit::Password)
                 m_messages << u"<the password box shows what is typed>"_s;
@@ -362,20 +367,40 @@ private Q_SLOTS:
         QVERIFY(!window->msts().isConnected());
     }
 
-    // The session is lost and the remote PC comes back at another address:
-    // reconnecting looks the company's address up again, asks the password
-    // again and opens the session there.
+    // The session is lost. For a company, the remote PC comes back at
+    // another address: reconnecting looks the address up again, asks the
+    // password again and opens the session there. An address typed by hand
+    // is connected again as it is.
+    void lostSessionReconnects_data()
+    {
+        QTest::addColumn<bool>("fromCompany");
+        QTest::newRow("company, address looked up again") << true;
+        QTest::newRow("address typed by hand") << false;
+    }
+
     void lostSessionReconnects()
     {
-        std::unique_ptr<frmMain> window = openWithCompany();
+        QFETCH(bool, fromCompany);
+        std::unique_ptr<frmMain> window;
+        if (fromCompany) {
+            window = openWithCompany();
+        } else {
+            window = std::make_unique<frmMain>();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTest::keyClicks(window->controls().txtServer, m_server->address());
+            QTest::keyClicks(window->controls().txtUserName, vqts::sys::userName());
+            window->controls().cboRes->setCurrentText(u"1024 x 768"_s);
+        }
         QVERIFY(window);
         QVERIFY(connectAndWait(*window));
         const QString before = m_server->address();
 
         m_server->stop();
-        m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path());
+        m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path(),
+                                               fromCompany ? 0 : m_server->port());
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        QVERIFY(m_server->address() != before);
+        QCOMPARE(m_server->address() != before, fromCompany);
         writeTable();
 
         // The question is answered with its default button: reconnect.
@@ -387,7 +412,9 @@ private Q_SLOTS:
         QVERIFY2(waitForDemoScreen(titleFor(m_server->address())),
                  qPrintable(QString::fromLocal8Bit(window->msts().clientErrorOutput())));
         QCOMPARE(m_passwordBoxes, 2);
+        // The same user and resolution.
         QCOMPARE(window->controls().txtUserName->text(), vqts::sys::userName());
+        QCOMPARE(window->msts().DesktopWidth, fromCompany ? 800 : 1024);
         QCOMPARE(m_messages.size(), 1);
     }
 };

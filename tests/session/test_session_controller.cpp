@@ -42,7 +42,7 @@ private:
 
     // A client that waits as a session does; SIGUSR2 drops the connection
     // with `dropCode`.
-    void setUp(Msts &msts, int dropCode = 131)
+    void setUp(Msts &msts, int dropCode = 131, bool canAsk = true)
     {
         QFile::remove(recordPath());
         qputenv("FAKE_CLIENT_RECORD", recordPath().toLocal8Bit());
@@ -51,9 +51,9 @@ private:
         msts.ClientProgram = QCoreApplication::applicationDirPath() + u"/fake_xfreerdp"_s;
         msts.Server = u"10.0.0.5"_s;
         msts.UserName = u"jperez"_s;
-        msts.setCloseRequest([this] {
+        msts.setCloseRequest([this, canAsk] {
             const pid_t pid = clientPid();
-            return pid > 0 && ::kill(pid, SIGUSR1) == 0;
+            return canAsk && pid > 0 && ::kill(pid, SIGUSR1) == 0;
         });
     }
 
@@ -64,7 +64,8 @@ private Q_SLOTS:
     void course_data()
     {
         QTest::addColumn<bool>("screenUp");
-        QTest::addColumn<QString>("end"); // "drop" or "disconnect"
+        QTest::addColumn<QString>("end"); // "drop", "disconnect", or "terminate" (disconnect
+                                          // without a window to ask)
         QTest::addColumn<int>("dropCode");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("offersReconnect");
@@ -78,6 +79,8 @@ private Q_SLOTS:
         QTest::newRow("disconnected by the person") << true << u"disconnect"_s << 131 << int(SessionOutcome::Normal) << false;
         QTest::newRow("disconnected while connecting")
             << false << u"disconnect"_s << 131 << int(SessionOutcome::Normal) << false;
+        QTest::newRow("disconnected before the client's window is there")
+            << false << u"terminate"_s << 131 << int(SessionOutcome::Normal) << false;
     }
 
     void course()
@@ -89,7 +92,7 @@ private Q_SLOTS:
         QFETCH(bool, offersReconnect);
         ScriptedPrompts prompts;
         Msts msts;
-        setUp(msts, dropCode);
+        setUp(msts, dropCode, end != u"terminate");
         SessionController session(msts);
         QSignalSpy states(&session, &SessionController::stateChanged);
         QSignalSpy ended(&session, &SessionController::ended);
