@@ -181,10 +181,8 @@ void SessionWindow::open(const QString &title, QSize desktop, bool fullScreen)
     setWindowTitle(title);
     m_bar->setTitle(title);
     m_desktop = desktop;
-    if (Display *display = x11Display()) {
+    if (x11Display())
         installErrorHandler();
-        Q_UNUSED(display);
-    }
     if (fullScreen)
         enterFullScreen();
     else

@@ -330,6 +330,9 @@ private Q_SLOTS:
         QVERIFY(m_messages.first().startsWith(u"Ya hay una sesión abierta"_s));
         QVERIFY(msts.isConnected());
 
+        // The launcher goes (as at the end of the program): the session ends
+        // normally, through a close request.
+        QVERIFY(msts.isConnected());
         window.reset();
         QVERIFY(!msts.isConnected());
         QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
