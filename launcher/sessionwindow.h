@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QWidget>
 
+class QLabel;
 class QTimer;
 class QToolButton;
 
@@ -65,6 +66,7 @@ private:
 
     QWidget *m_strip;
     QWidget *m_area;
+    QLabel *m_waiting;
     ConnectionBar *m_bar;
     QTimer *m_watch;
     QSize m_desktop;

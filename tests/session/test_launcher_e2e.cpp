@@ -316,6 +316,26 @@ private Q_SLOTS:
         QCOMPARE(m_passwordBoxes, 1);
     }
 
+    // In a window, the window's close button disconnects, as the bar does.
+    void closingTheSessionWindowDisconnects()
+    {
+        vqts::Msts msts;
+        std::unique_ptr<frmMain> window = openWithCompany(&msts);
+        QVERIFY(window);
+        SessionWindow *session = connectAndWait(*window);
+        QVERIFY(session);
+        session->leaveFullScreen();
+        QTRY_VERIFY(!session->isFullScreen());
+
+        QVERIFY(closeWindow(session->winId()));
+        QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 15000);
+        QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
+        QCOMPARE(msts.lastEnd().exitCode, 0);
+        QTRY_VERIFY(!findWindow(titleFor(m_server->address())));
+        QTest::qWait(300);
+        QCOMPARE(m_messages, QStringList());
+    }
+
     // A second "&CONECTAR" while a session is open is answered at once, and
     // closing the launcher ends the session normally (a close request).
     void closingTheLauncherEndsTheSession()
