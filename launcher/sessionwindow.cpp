@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -143,13 +142,6 @@ SessionWindow::SessionWindow(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::black);
     m_area->setPalette(palette);
     m_area->installEventFilter(this);
-    // Seen until the remote screen covers it.
-    m_waiting = new QLabel(m_area);
-    m_waiting->setObjectName(u"lblConectando"_s);
-    m_waiting->setAlignment(Qt::AlignCenter);
-    QPalette waitingPalette = m_waiting->palette();
-    waitingPalette.setColor(QPalette::WindowText, Qt::lightGray);
-    m_waiting->setPalette(waitingPalette);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +179,6 @@ qulonglong SessionWindow::areaWindow()
 void SessionWindow::open(const QString &title, QSize desktop, bool fullScreen)
 {
     setWindowTitle(title);
-    m_waiting->setText(u"Conectando…\n%1"_s.arg(title));
     m_bar->setTitle(title);
     m_desktop = desktop;
     if (x11Display())
@@ -345,10 +336,8 @@ void SessionWindow::changeEvent(QEvent *event)
 
 bool SessionWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area && event->type() == QEvent::Resize) {
-        m_waiting->setGeometry(m_area->rect());
+    if (watched == m_area && event->type() == QEvent::Resize)
         fitClient();
-    }
     return QWidget::eventFilter(watched, event);
 }
 

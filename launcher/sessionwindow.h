@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QWidget>
 
-class QLabel;
 class QTimer;
 class QToolButton;
 
@@ -66,7 +65,6 @@ private:
 
     QWidget *m_strip;
     QWidget *m_area;
-    QLabel *m_waiting;
     ConnectionBar *m_bar;
     QTimer *m_watch;
     QSize m_desktop;
