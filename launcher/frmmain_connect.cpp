@@ -112,7 +112,10 @@ void frmMain::Connect()
 void frmMain::setUpSession()
 {
     m_session = std::make_unique<SessionController>(*m_msts);
-    m_msts->setCloseRequest([this] { return m_sessionWindow && m_sessionWindow->requestClientClose(); });
+    // The client may outlive this window (it need not be the window's own).
+    m_msts->setCloseRequest([window = QPointer<frmMain>(this)] {
+        return window && window->m_sessionWindow && window->m_sessionWindow->requestClientClose();
+    });
     connect(m_session.get(), &SessionController::ended, this, &frmMain::sessionEnded);
 
     // Where the server's address comes from: the company chosen, or typed.
