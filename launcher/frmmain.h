@@ -21,6 +21,8 @@ class QToolButton;
 namespace vqts {
 
 class Msts;
+class SessionController;
+class SessionWindow;
 
 // The entries of cboRes, in order: the screen's own size, then fixed sizes.
 inline constexpr QStringView FullScreenEntry{u"Full-Screen "};
@@ -126,6 +128,17 @@ private:
     Msts *m_msts;
     QShortcut *m_cancelShortcut = nullptr;
     QPointer<QWidget> m_focusBeforeWait;
+
+    // The session's window and course (frmmain_connect.cpp). The controller
+    // goes first: it ends a session still open through the window.
+    void setUpSession();
+    void sessionEnded();
+    void reconnect();
+    std::unique_ptr<SessionWindow> m_sessionWindow;
+    std::unique_ptr<SessionController> m_session;
+    // txtServer holds the address resolved for the chosen company (not
+    // edited since).
+    bool m_serverFromCompany = false;
 };
 
 } // namespace vqts

@@ -1,13 +1,18 @@
-// "&CONECTAR": the checks, the desktop size and the session client's set-up.
+// "&CONECTAR": the checks, the desktop size, the session client's set-up, the
+// session's window and what the person is told when it ends.
 #include "launcher/frmmain.h"
 
 #include "launcher/session/msts.h"
+#include "launcher/session/sessioncontroller.h"
+#include "launcher/sessionwindow.h"
 #include "support/prompts.h"
 #include "support/text.h"
 #include "support/twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,7 +84,86 @@ void frmMain::Connect()
     session.DesktopHeight = f.HeightText.toInt();
     session.DesktopWidth = f.WidthText.toInt();
     session.FullScreenTitle = u"Terminal Services Connection \r\n"_s + f.ServerText;
-    session.Connect();
+    if (session.isConnected()) {
+        session.Connect(); // tells the person that a session is open
+        return;
+    }
+
+    // The remote screen is drawn in a window of ours.
+    if (!m_sessionWindow) {
+        m_sessionWindow = std::make_unique<SessionWindow>();
+        connect(m_sessionWindow.get(), &SessionWindow::screenShown, m_session.get(),
+                &SessionController::screenShown);
+        connect(m_sessionWindow.get(), &SessionWindow::disconnectRequested, m_session.get(),
+                &SessionController::disconnect);
+    }
+    session.ParentWindow = m_sessionWindow->areaWindow();
+    m_sessionWindow->open(oneLineTitle(session.FullScreenTitle),
+                          QSize(session.DesktopWidth, session.DesktopHeight),
+                          session.SecuredSettings.FullScreen != 0);
+    const auto origin = m_serverFromCompany ? SessionController::Origin::Company
+                                            : SessionController::Origin::Typed;
+    if (!m_session->start(origin) && m_sessionWindow) {
+        m_sessionWindow->sessionEnded();
+        m_sessionWindow.release()->deleteLater();
+    }
+}
+
+void frmMain::setUpSession()
+{
+    m_session = std::make_unique<SessionController>(*m_msts);
+    // The client may outlive this window (it need not be the window's own).
+    m_msts->setCloseRequest([window = QPointer<frmMain>(this)] {
+        return window && window->m_sessionWindow && window->m_sessionWindow->requestClientClose();
+    });
+    connect(m_session.get(), &SessionController::ended, this, &frmMain::sessionEnded);
+
+    // Where the server's address comes from: the company chosen, or typed.
+    connect(c.CmbEmpresas, &QComboBox::activated, this, [this] { m_serverFromCompany = true; });
+    connect(c.txtServer, &QLineEdit::textEdited, this, [this] { m_serverFromCompany = false; });
+}
+
+void frmMain::sessionEnded()
+{
+    if (m_sessionWindow) {
+        m_sessionWindow->sessionEnded();
+        m_sessionWindow.release()->deleteLater();
+    }
+    if (m_session->offersReconnect()) {
+        // After the client's notice has been dealt with.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QMessageBox box(QMessageBox::NoIcon, appTitle(), m_session->reconnectQuestion(),
+                                QMessageBox::NoButton, this);
+                QPushButton *again = box.addButton(u"Reconectar"_s, QMessageBox::AcceptRole);
+                box.addButton(u"Cerrar"_s, QMessageBox::RejectRole);
+                box.setDefaultButton(again);
+                box.exec();
+                if (box.clickedButton() == again)
+                    reconnect();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!m_session->message().isEmpty())
+        showMessage(m_session->message());
+}
+
+void frmMain::reconnect()
+{
+    // The same user and resolution; the password is asked again.
+    const QString user = f.UserText;
+    const QString resolution = f.ResText;
+    if (m_session->origin() == SessionController::Origin::Company) {
+        // The remote PC's address is dynamic: look it up again.
+        CmbEmpresas_Click();
+    } else {
+        c.txtServer->setText(f.ServerText);
+    }
+    c.txtUserName->setText(user);
+    c.cboRes->setCurrentText(resolution);
+    cmdGo_Click();
 }
 
 } // namespace vqts

@@ -4,6 +4,8 @@
 
 #include "launcher/icons.h"
 #include "launcher/session/msts.h"
+#include "launcher/session/sessioncontroller.h"
+#include "launcher/sessionwindow.h"
 #include "support/prompts.h"
 #include "support/twips.h"
 
@@ -87,10 +89,7 @@ frmMain::frmMain(Msts *session, QWidget *parent)
     m_cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_cancelShortcut->setEnabled(false);
     connect(m_cancelShortcut, &QShortcut::activated, &m_resolver, &AddressResolver::cancelWait);
-    connect(m_msts, &Msts::ended, this, [](const QString &message) {
-        if (!message.isEmpty())
-            showMessage(message);
-    });
+    setUpSession();
 
     Form_Load();
 }

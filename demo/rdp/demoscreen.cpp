@@ -44,8 +44,7 @@ protected:
         line(u"VQTS"_s, 0.16, true, 0.22, 0.42);
         line(u"Servidor de escritorio remoto de demostración"_s, 0.045, false, 0.42, 0.50);
         line(QDateTime::currentDateTime().toString(u"dd/MM/yyyy  HH:mm:ss"_s), 0.04, false, 0.52, 0.60);
-        line(u"Para terminar la sesión: Ctrl+Alt+Intro deja la pantalla completa; "
-             "después cierre la ventana."_s, 0.025, false, 0.80, 0.88);
+        line(u"Para terminar, lleve el puntero arriba y pulse Desconectar."_s, 0.025, false, 0.80, 0.88);
     }
 };
 

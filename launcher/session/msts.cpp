@@ -1,14 +1,22 @@
 #include "launcher/session/msts.h"
 
+#include "support/childprocess.h"
 #include "support/prompts.h"
 
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace vqts {
+
+QString oneLineTitle(const QString &title)
+{
+    static const QRegularExpression lineBreaks(u"[ \\t]*[\\r\\n]+[ \\t]*"_s);
+    return QString(title).replace(lineBreaks, u" "_s);
+}
 
 namespace {
 
@@ -17,14 +25,8 @@ namespace {
 constexpr QByteArrayView PasswordPrompt = "Password: ";
 // How much of the client's error output is kept.
 constexpr qsizetype KeptErrorOutput = 64 * 1024;
-
-// The client's window shows its title on one line: each line break, with the
-// blanks around it, becomes one blank.
-QString oneLine(const QString &title)
-{
-    static const QRegularExpression lineBreaks(u"[ \\t]*[\\r\\n]+[ \\t]*"_s);
-    return QString(title).replace(lineBreaks, u" "_s);
-}
+// How long a client asked to close may take before it is terminated.
+constexpr int CloseGraceMs = 5000;
 
 } // namespace
 
@@ -35,10 +37,44 @@ Msts::~Msts()
     if (!m_process)
         return;
     m_process->disconnect(this);
-    m_process->terminate();
-    if (!m_process->waitForFinished(3000))
-        m_process->kill();
-    m_process->waitForFinished(1000);
+    endNow();
+}
+
+bool Msts::askToClose()
+{
+    return m_closeRequest && m_closeRequest();
+}
+
+void Msts::Disconnect()
+{
+    QProcess *process = m_process;
+    if (!process)
+        return;
+    if (!askToClose()) {
+        process->terminate();
+        return;
+    }
+    QTimer::singleShot(CloseGraceMs, process, [process] { process->terminate(); });
+}
+
+void Msts::endNow()
+{
+    QProcess *process = m_process;
+    if (!process)
+        return;
+    if (!askToClose() || !process->waitForFinished(CloseGraceMs)) {
+        process->terminate();
+        if (!process->waitForFinished(3000))
+            process->kill();
+    }
+    process->waitForFinished(1000);
+    // The end is reported from here when the process's own notice was not
+    // delivered (or the receiver is gone).
+    if (m_process == process) {
+        collectErrorOutput();
+        finish({process->exitStatus() == QProcess::CrashExit ? ClientEnd::Crashed : ClientEnd::Exited,
+                process->exitCode(), m_passwordCancelled});
+    }
 }
 
 QStringList Msts::arguments() const
@@ -50,15 +86,20 @@ QStringList Msts::arguments() const
     const bool sized = DesktopWidth > 0 && DesktopHeight > 0;
     if (sized)
         args << u"/w:%1"_s.arg(DesktopWidth) << u"/h:%1"_s.arg(DesktopHeight);
-    if (SecuredSettings.FullScreen != 0) {
+    if (ParentWindow != 0) {
+        // Drawn into the host's window, which decides on full screen: the
+        // chosen desktop scaled to that window's size.
+        args << u"/parent-window:%1"_s.arg(ParentWindow) << u"/smart-sizing"_s;
+    } else if (SecuredSettings.FullScreen != 0) {
         args << u"/f"_s;
         // Full screen alone would ask the server for the monitor's size; smart
         // sizing keeps the chosen desktop size and scales it to the screen.
         if (sized)
             args << u"/smart-sizing:%1x%2"_s.arg(DesktopWidth).arg(DesktopHeight);
     }
-    if (!FullScreenTitle.isEmpty())
-        args << u"/t:"_s + oneLine(FullScreenTitle);
+    // In the host's window the title is the host's to show.
+    if (!FullScreenTitle.isEmpty() && ParentWindow == 0)
+        args << u"/t:"_s + oneLineTitle(FullScreenTitle);
     return args;
 }
 
@@ -75,9 +116,13 @@ void Msts::Connect()
     m_errorOutput.clear();
     m_passwordAsked = false;
     m_passwordCancelled = false;
+    m_passwordGiven = false;
+    m_established = false;
 
     auto *process = new QProcess(this);
     m_process = process;
+    // A session must not outlive the program that opened it.
+    endWithParent(*process);
     process->setProgram(ClientProgram);
     process->setArguments(arguments());
     // The client logs to its standard output; nobody reads it.
@@ -130,6 +175,7 @@ void Msts::answerPassword()
         line += '\n';
         process->write(line);
         line.fill('\0');
+        m_passwordGiven = true;
     } else {
         m_passwordCancelled = true;
     }
@@ -144,6 +190,9 @@ void Msts::finish(ClientEnd end)
     m_process = nullptr;
     process->disconnect(this);
     process->deleteLater();
+    end.passwordGiven = m_passwordGiven;
+    end.established = m_established;
+    m_lastEnd = end;
     Q_EMIT ended(sessionEndMessage(end, m_sessionServer));
 }
 

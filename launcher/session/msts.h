@@ -7,9 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QProcess;
 
 namespace vqts {
+
+// A window title on one line: each line break, with the blanks around it,
+// becomes one blank.
+QString oneLineTitle(const QString &title);
 
 // The terminal services client hosted (invisibly) by the launcher window: the
 // members the window sets before it calls Connect. On Linux the session runs
@@ -29,7 +35,8 @@ public:
     };
 
     explicit Msts(QObject *parent = nullptr);
-    // Ends a session still open: it belongs to the window that hosts it.
+    // Ends a session still open (see endNow): it belongs to the window that
+    // hosts it.
     ~Msts() override;
 
     QString Server;
@@ -45,6 +52,9 @@ public:
 
     // The client program, looked up on PATH unless it holds a folder.
     QString ClientProgram = QStringLiteral("xfreerdp");
+    // The native window the remote screen is drawn into, scaled to its size;
+    // 0: the client opens a window of its own (full screen when asked).
+    qulonglong ParentWindow = 0;
 
     // Starts the session with the members as they stand and returns at once;
     // `ended` tells how it finished. While a session is open a further
@@ -58,6 +68,22 @@ public:
     // The latest part of the client's error output (diagnostics; it never
     // holds the password).
     QByteArray clientErrorOutput() const { return m_errorOutput; }
+    // How the last session ended.
+    ClientEnd lastEnd() const { return m_lastEnd; }
+
+    // How to ask the client to end its session as its window's close button
+    // does (a normal end); false when it cannot be asked (no window yet).
+    // Without it, or when it fails, the client is terminated.
+    void setCloseRequest(std::function<bool()> request) { m_closeRequest = std::move(request); }
+    // The remote screen is up: a connection failure from now on is a lost
+    // session.
+    void markEstablished() { m_established = true; }
+    // Ends the session and returns at once: a close request, then, should
+    // the client not be gone within a few seconds, termination.
+    void Disconnect();
+    // Ends the session before returning (for the window's own end): a close
+    // request and a few seconds' wait, then termination.
+    void endNow();
 
 Q_SIGNALS:
     // The session ended, or could not start. `message` is the Spanish text to
@@ -69,6 +95,7 @@ private:
     void readErrorOutput();
     void answerPassword();
     void finish(ClientEnd end);
+    bool askToClose();
 
     QProcess *m_process = nullptr;
     QString m_sessionServer;
@@ -76,6 +103,10 @@ private:
     QByteArray m_errorOutput;
     bool m_passwordAsked = false;
     bool m_passwordCancelled = false;
+    bool m_passwordGiven = false;
+    bool m_established = false;
+    ClientEnd m_lastEnd;
+    std::function<bool()> m_closeRequest;
 };
 
 } // namespace vqts

@@ -16,11 +16,32 @@ struct ClientEnd
     int exitCode = 0;
     // The person cancelled the password box (the client then gives up).
     bool passwordCancelled = false;
+    // The server asked for the password and got one: it answered, so a
+    // failure after that is its refusal of the user or the password.
+    bool passwordGiven = false;
+    // The remote screen was up: a failure after that is a lost session.
+    bool established = false;
 };
+
+// What became of a session, as far as the person can act on it.
+enum class SessionOutcome {
+    Normal,             // closed, logged off or disconnected on purpose
+    Lost,               // the connection dropped during the session
+    Unreachable,        // the server did not answer or refused the connection
+    LogonRefused,       // the server did not accept the user or the password
+    NameNotFound,       // the server's name could not be resolved
+    CertificateRefused, // the server's certificate changed or is not valid
+    ClientMissing,      // the client program could not be started
+    ClientCrashed,      // the client program died
+    Other,              // an error of the client's own
+};
+
+SessionOutcome sessionOutcome(const ClientEnd &end);
 
 // The message that tells the person how the session with `server` ended:
 // empty after a normal end (or a cancelled password), otherwise a Spanish text
-// that names the cause. The one place where the client's exit codes are read.
+// that names the cause. With `sessionOutcome`, the one place where the
+// client's exit codes are read.
 QString sessionEndMessage(const ClientEnd &end, const QString &server);
 
 // The file where the client keeps the certificates it trusts, one line per

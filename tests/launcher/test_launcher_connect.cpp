@@ -2,6 +2,7 @@
 // set-up, observed through a recording client.
 #include "launcher/frmmain.h"
 #include "launcher/session/msts.h"
+#include "launcher/sessionwindow.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/launcher/appfolder.h"
 
@@ -19,22 +20,51 @@ using vqts::testing::ScriptedPrompts;
 
 namespace {
 
-// A session client that records its members at each Connect.
+// The session window that is showing, if any.
+vqts::SessionWindow *shownSessionWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *session = qobject_cast<vqts::SessionWindow *>(top); session && session->isVisible())
+            return session;
+    }
+    return nullptr;
+}
+
+// A session client that records its members at each Connect, and the window
+// it is to draw into.
 class RecordingMsts : public vqts::Msts
 {
 public:
     struct Call
     {
         QString server, user;
-        int fullScreen, height, width;
+        int fullScreen = 0, height = 0, width = 0;
         QString title;
+        qulonglong parentWindow = 0;
+        bool windowShown = false, windowFullScreen = false;
+        QString windowTitle;
+        QSize area;
     };
     QList<Call> calls;
 
     void Connect() override
     {
-        calls.append({Server, UserName, SecuredSettings.FullScreen, DesktopHeight, DesktopWidth,
-                      FullScreenTitle});
+        Call call;
+        call.server = Server;
+        call.user = UserName;
+        call.fullScreen = SecuredSettings.FullScreen;
+        call.height = DesktopHeight;
+        call.width = DesktopWidth;
+        call.title = FullScreenTitle;
+        call.parentWindow = ParentWindow;
+        if (vqts::SessionWindow *window = shownSessionWindow()) {
+            call.windowShown = true;
+            call.windowFullScreen = window->isFullScreen();
+            call.windowTitle = window->windowTitle();
+            if (auto *area = window->findChild<QWidget *>(u"areaSesion"_s); area && area->winId() == ParentWindow)
+                call.area = area->size();
+        }
+        calls.append(call);
     }
 };
 
@@ -229,6 +259,15 @@ private Q_SLOTS:
         QCOMPARE(first.title, u"Terminal Services Connection \r\n10.0.0.5"_s);
         QCOMPARE(msts.calls.last().server, u"10.0.0.6"_s);
         QCOMPARE(msts.calls.last().title, u"Terminal Services Connection \r\n10.0.0.6"_s);
+        // Drawn in the launcher's session window, full screen, titled on
+        // one line.
+        QVERIFY(first.parentWindow != 0);
+        QVERIFY(first.windowShown);
+        QVERIFY(first.windowFullScreen);
+        QCOMPARE(first.windowTitle, u"Terminal Services Connection 10.0.0.5"_s);
+        QVERIFY(first.area.isValid());
+        // A client that opened no session leaves no window behind.
+        QTRY_VERIFY(!shownSessionWindow());
     }
 
     void securedSettingsDisabled()
@@ -249,6 +288,10 @@ private Q_SLOTS:
         QCOMPARE(msts.calls.first().width, 800);
         QCOMPARE(msts.calls.first().height, 600);
         QCOMPARE(msts.calls.first().title, u"Terminal Services Connection \r\n10.0.0.5"_s);
+        // Not full screen: a window whose session area has the chosen size.
+        QVERIFY(msts.calls.first().windowShown);
+        QVERIFY(!msts.calls.first().windowFullScreen);
+        QCOMPARE(msts.calls.first().area, QSize(800, 600));
     }
 };
 

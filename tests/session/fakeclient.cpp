@@ -7,6 +7,9 @@
 //                       line, then wait up to 5 s for the input to close;
 //                       "crash": kill itself with SIGKILL;
 //                       "wait": sleep until killed (at most 60 s);
+//                       "session": wait as a session does (at most 60 s):
+//                       SIGUSR1 is the close request (exit 0), SIGUSR2 the
+//                       connection dropping (exit with FAKE_CLIENT_EXIT);
 //   FAKE_CLIENT_EXIT    exit code (default 0).
 #include <QByteArray>
 #include <QFile>
@@ -58,6 +61,21 @@ bool inputClosesWithin(int ms)
     return ::read(STDIN_FILENO, &c, 1) == 0;
 }
 
+int exitCode()
+{
+    return qEnvironmentVariableIntValue("FAKE_CLIENT_EXIT");
+}
+
+int dropCode = 0;
+void closeRequested(int)
+{
+    ::_exit(0);
+}
+void connectionDropped(int)
+{
+    ::_exit(dropCode);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,6 +102,12 @@ int main(int argc, char **argv)
         std::raise(SIGKILL);
     } else if (mode == u"wait") {
         ::sleep(60);
+    } else if (mode == u"session") {
+        dropCode = exitCode();
+        std::signal(SIGUSR1, closeRequested);
+        std::signal(SIGUSR2, connectionDropped);
+        for (int i = 0; i < 600; ++i)
+            ::usleep(100 * 1000);
     }
-    return qEnvironmentVariableIntValue("FAKE_CLIENT_EXIT");
+    return exitCode();
 }

@@ -244,12 +244,17 @@ std::optional<ClientWindow> findWindow(const QString &title)
 
     ClientWindow window;
     window.id = id;
-    const QString shell = run(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, QString::number(id)});
-    auto value = [&](const QString &name) {
-        const QRegularExpression line(u"^"_s + name + u"=(-?\\d+)$"_s, QRegularExpression::MultilineOption);
-        return line.match(shell).captured(1).toInt();
-    };
-    window.geometry = QRect(value(u"X"_s), value(u"Y"_s), value(u"WIDTH"_s), value(u"HEIGHT"_s));
+    // Where the window is on the screen, inside any frame of the window
+    // manager's.
+    if (Display *display = XOpenDisplay(nullptr)) {
+        XWindowAttributes attributes;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(display, Window(id), &attributes)
+            && XTranslateCoordinates(display, Window(id), attributes.root, 0, 0, &x, &y, &child))
+            window.geometry = QRect(x, y, attributes.width, attributes.height);
+        XCloseDisplay(display);
+    }
     window.fullScreen = run(u"xprop"_s, {u"-id"_s, QString::number(id), u"_NET_WM_STATE"_s})
                             .contains(u"_NET_WM_STATE_FULLSCREEN"_s);
     return window;

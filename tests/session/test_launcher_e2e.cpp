@@ -1,12 +1,17 @@
 // The launcher, end to end: a company whose authorizer answers the local RDP
 // server, "&CONECTAR", the password typed into the real password box, the
-// remote screen drawn full screen, and the session's end. The launcher runs
-// in this process on a private virtual display with a window manager, with
-// the real dialogs.
+// remote screen drawn in the launcher's own session window with its
+// connection bar, and the session's end. The launcher runs in this process on
+// a private virtual display with a window manager, with the real dialogs.
+//
+// With VQTS_SCREENSHOTS naming a folder, the screen is saved there at the
+// moments worth showing.
 
+#include "launcher/connectionbar.h"
 #include "launcher/frmmain.h"
 #include "launcher/session/msts.h"
 #include "launcher/session/sessionend.h"
+#include "launcher/sessionwindow.h"
 #include "support/qtprompts.h"
 #include "support/system.h"
 #include "tests/launcher/appfolder.h"
@@ -15,10 +20,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -26,12 +35,16 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace vqts::testing;
+using vqts::ClientEnd;
+using vqts::ConnectionBar;
 using vqts::frmMain;
+using vqts::SessionWindow;
 
 namespace {
 
 const QString Password = u"Clave del lanzador 2"_s;
 const QString Company = u"Distribuciones de Prueba, S.L."_s;
+const QString OtherCompany = u"Sin Servidor, S.A."_s;
 
 // Picks `name` in the company list as a person does: open the list, move to
 // the entry, press Enter.
@@ -46,6 +59,49 @@ void chooseCompany(frmMain &window, const QString &name)
     QTest::keyClick(combo->view(), Qt::Key_Return);
 }
 
+QString titleFor(const QString &server)
+{
+    return u"Terminal Services Connection "_s + server;
+}
+
+// The pointer moved and clicked by the display server, as a person does
+// (the window manager and the focus rules take part).
+void clickAt(QPoint global)
+{
+    QProcess::execute(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(global.x()),
+                                     QString::number(global.y()), u"click"_s, u"1"_s});
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget && widget->isVisible());
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+void movePointer(QPoint global)
+{
+    QProcess::execute(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(global.x()),
+                                     QString::number(global.y())});
+}
+
+void saveScreen(const QString &name, const QRect &part = QRect())
+{
+    const QString folder = qEnvironmentVariable("VQTS_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (part.isValid())
+        screen = screen.copy(part);
+    screen.save(QDir(folder).filePath(name + u".png"_s));
+}
+
+bool looksLike(const QColor &seen, const QColor &expected)
+{
+    return qAbs(seen.red() - expected.red()) < 12 && qAbs(seen.green() - expected.green()) < 12
+        && qAbs(seen.blue() - expected.blue()) < 12;
+}
+
 } // namespace
 
 class TestLauncherE2E : public QObject
@@ -57,9 +113,11 @@ private:
     QTemporaryDir m_state;
     std::unique_ptr<RdpServer> m_server;
     std::unique_ptr<AppFolder> m_app;
+    quint16 m_closedPort = 0;
 
     // Answers the dialogs the launcher opens: types `m_typedPassword` into the
-    // password box, and notes and closes every message box.
+    // password box, and notes and closes every message box (Enter: its
+    // default button).
     QTimer m_watcher;
     QString m_typedPassword;
     int m_passwordBoxes = 0;
@@ -77,6 +135,11 @@ private:
             QTest::keyClick(box, Qt::Key_Return);
         } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
             ++m_passwordBoxes;
+            if (m_passwordBoxes == 1 && !qEnvironmentVariableIsEmpty("VQTS_SCREENSHOTS")
+                && QTest::qWaitForWindowExposed(input)) {
+                QTest::qWait(300); // its first paint
+                saveScreen(u"contrasena"_s);
+            }
             QLineEdit *edit = input->findChild<QLineEdit *>();
             if (edit->echoMode() != QLineEdit::Password)
                 m_messages << u"<the password box shows what is typed>"_s;
@@ -85,18 +148,50 @@ private:
         }
     }
 
-    // The launcher window with the test company chosen and resolved.
-    std::unique_ptr<frmMain> openWithCompany()
+    void writeTable()
     {
-        auto window = std::make_unique<frmMain>();
+        m_app->writeTable({u"PC-PRUEBA = "_s + m_server->address(),
+                           u"PC-NADIE = 127.0.0.1:%1"_s.arg(m_closedPort)});
+    }
+
+    // The launcher window with `company` chosen and resolved to `address`.
+    std::unique_ptr<frmMain> openWithCompany(vqts::Msts *msts = nullptr, const QString &company = Company,
+                                             QString address = QString())
+    {
+        if (address.isEmpty())
+            address = m_server->address();
+        auto window = std::make_unique<frmMain>(msts);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
-        chooseCompany(*window, Company);
-        const QString expected = m_server->address();
-        if (!QTest::qWaitFor([&] { return window->controls().txtServer->text() == expected; }, 15000))
+        chooseCompany(*window, company);
+        if (!QTest::qWaitFor([&] { return window->controls().txtServer->text() == address; }, 15000))
             return nullptr;
         return window;
+    }
+
+    // Connects and waits for the remote screen in the session window.
+    SessionWindow *connectAndWait(frmMain &window)
+    {
+        QTest::mouseClick(window.controls().cmdGo, Qt::LeftButton);
+        const std::optional<ClientWindow> shown = waitForDemoScreen(titleFor(m_server->address()));
+        if (!shown) {
+            qWarning("%s", window.msts().clientErrorOutput().constData());
+            return nullptr;
+        }
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *session = qobject_cast<SessionWindow *>(top); session && session->isVisible())
+                return session;
+        }
+        return nullptr;
+    }
+
+    static bool barShownAtTop(SessionWindow *session)
+    {
+        ConnectionBar *bar = session->bar();
+        const QRect screen = session->screen()->geometry();
+        return bar->isVisible() && bar->geometry().top() == screen.top()
+            && qAbs(bar->geometry().center().x() - screen.center().x()) <= 1;
     }
 
 private Q_SLOTS:
@@ -106,10 +201,12 @@ private Q_SLOTS:
         // The server knows the login name that the launcher proposes.
         m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path());
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        m_closedPort = freePort();
 
         m_app = std::make_unique<AppFolder>();
-        m_app->writeBases({u"\"%1\",\"PRUEBA\",\"\",\"\",\"PC-PRUEBA/\""_s.arg(Company)});
-        m_app->writeTable({u"PC-PRUEBA = "_s + m_server->address()});
+        m_app->writeBases({u"\"%1\",\"PRUEBA\",\"\",\"\",\"PC-PRUEBA/\""_s.arg(Company),
+                           u"\"%1\",\"NADIE\",\"\",\"\",\"PC-NADIE/\""_s.arg(OtherCompany)});
+        writeTable();
 
         connect(&m_watcher, &QTimer::timeout, this, &TestLauncherE2E::answerDialogs);
         m_watcher.start(50);
@@ -119,6 +216,7 @@ private Q_SLOTS:
     {
         m_passwordBoxes = 0;
         m_messages.clear();
+        m_typedPassword = Password;
     }
 
     void cleanupTestCase()
@@ -129,49 +227,218 @@ private Q_SLOTS:
         vqts::setPrompts(nullptr);
     }
 
-    void connectTypePasswordAndEnd()
+    // Full screen in the launcher's session window, the connection bar at the
+    // top with the title, and the bar's ways out: minimise, a window of the
+    // chosen size, full screen again, disconnect.
+    void sessionWindowAndBar()
     {
-        m_typedPassword = Password;
-        std::unique_ptr<frmMain> window = openWithCompany();
+        vqts::Msts msts;
+        std::unique_ptr<frmMain> window = openWithCompany(&msts);
         QVERIFY(window);
         QCOMPARE(window->controls().txtUserName->text(), vqts::sys::userName());
-
-        QTest::mouseClick(window->controls().cmdGo, Qt::LeftButton);
-        const std::optional<ClientWindow> session =
-            waitForDemoScreen(u"Terminal Services Connection "_s + m_server->address());
-        QVERIFY2(session, qPrintable(QString::fromLocal8Bit(window->msts().clientErrorOutput())));
-        QVERIFY(session->fullScreen);
-        QCOMPARE(session->geometry, QGuiApplication::primaryScreen()->geometry());
+        SessionWindow *session = connectAndWait(*window);
+        QVERIFY(session);
+        QPointer<SessionWindow> guard = session;
         QCOMPARE(m_passwordBoxes, 1);
         QCOMPARE(m_messages, QStringList());
+        QVERIFY(findWindow(titleFor(m_server->address()))->fullScreen);
+        QCOMPARE(session->geometry(), session->screen()->geometry());
 
-        // The window stays usable: a second "&CONECTAR" is answered at once,
-        // and the open session goes on.
-        QTest::mouseClick(window->controls().cmdGo, Qt::LeftButton);
-        QTRY_COMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages.first().startsWith(u"Ya hay una sesión abierta"_s));
-        QVERIFY(window->msts().isConnected());
+        // The bar: at the top centre, with the title, above the session.
+        ConnectionBar *bar = session->bar();
+        QTRY_VERIFY(barShownAtTop(session));
+        QCOMPARE(bar->title(), titleFor(m_server->address()));
+        QCOMPARE(bar->findChild<QLabel *>(u"lblTitulo"_s)->text(), titleFor(m_server->address()));
+        QTRY_VERIFY(looksLike(session->screen()->grabWindow(0).toImage().pixelColor(bar->geometry().topLeft() + QPoint(2, 2)),
+                              bar->palette().color(QPalette::Window)));
+        saveScreen(u"barra-de-conexion"_s);
+        saveScreen(u"barra-de-conexion-detalle"_s, bar->geometry().adjusted(-40, 0, 40, 60));
 
-        // The person closes the session: nothing more is shown.
-        QVERIFY(closeWindow(session->id));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 15000);
+        // The bar takes no focus: pinning it leaves the session active.
+        QTRY_VERIFY(session->isActiveWindow());
+        click(bar->findChild<QToolButton *>(u"cmdFijar"_s));
+        QTRY_VERIFY(bar->isPinned());
+        QVERIFY(session->isActiveWindow());
+        QVERIFY(!bar->isActiveWindow());
+        click(bar->findChild<QToolButton *>(u"cmdFijar"_s));
+        QTRY_VERIFY(!bar->isPinned());
+
+        // Not pinned, it goes away, and comes back at the top edge.
+        movePointer(session->geometry().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), ConnectionBar::ShownMs + 5000);
+        movePointer(QPoint(session->geometry().center().x() + 200, session->geometry().top()));
+        QTRY_VERIFY(barShownAtTop(session));
+
+        // Minimise, and back (as the task bar does).
+        click(bar->findChild<QToolButton *>(u"cmdMinimizar"_s));
+        QTRY_VERIFY(session->isMinimized());
+        QVERIFY(!bar->isVisible());
+        QProcess::execute(u"xdotool"_s, {u"windowactivate"_s, QString::number(session->winId())});
+        QTRY_VERIFY(!session->isMinimized() && session->isFullScreen());
+        QTRY_VERIFY(barShownAtTop(session));
+
+        // Out of full screen: a window whose session area is the chosen
+        // desktop, with a way back.
+        click(bar->findChild<QToolButton *>(u"cmdRestaurar"_s));
+        QTRY_VERIFY(!session->isFullScreen());
+        QWidget *area = session->findChild<QWidget *>(u"areaSesion"_s);
+        QTRY_COMPARE(area->size(), QSize(800, 600));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(waitForDemoScreen(titleFor(m_server->address())));
+        QWidget *strip = session->findChild<QWidget *>(u"barraVentana"_s);
+        QVERIFY(strip->isVisible());
+        QTRY_VERIFY(looksLike(session->screen()->grabWindow(0).toImage().pixelColor(strip->mapToGlobal(QPoint(strip->width() / 2, 2))),
+                              strip->palette().color(QPalette::Window)));
+        saveScreen(u"sesion-en-ventana"_s);
+        // The key combination that users know switches, typed in the
+        // session, both ways.
+        movePointer(area->mapToGlobal(area->rect().center()));
+        QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
+        QTRY_VERIFY(session->isFullScreen());
+        QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
+        QTRY_VERIFY(!session->isFullScreen());
+        QTRY_COMPARE(area->size(), QSize(800, 600));
+        // The window's button. (Clicked from here: the demo server moves
+        // the pointer back to where its own screen's pointer is.)
+        QTest::mouseClick(session->findChild<QToolButton *>(u"cmdPantallaCompleta"_s), Qt::LeftButton);
+        QTRY_VERIFY(session->isFullScreen());
+        QTRY_VERIFY(barShownAtTop(session));
+        QVERIFY(waitForDemoScreen(titleFor(m_server->address())));
+
+        // Disconnect: a normal end, nothing to tell, the window goes.
+        click(bar->findChild<QToolButton *>(u"cmdDesconectar"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 15000);
+        QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
+        QCOMPARE(msts.lastEnd().exitCode, 0);
+        QTRY_VERIFY(!guard || !guard->isVisible());
         QTest::qWait(300);
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages, QStringList());
         QCOMPARE(m_passwordBoxes, 1);
     }
 
-    void wrongPasswordShowsTheMessage()
+    // In a window, the window's close button disconnects, as the bar does.
+    void closingTheSessionWindowDisconnects()
     {
+        vqts::Msts msts;
+        std::unique_ptr<frmMain> window = openWithCompany(&msts);
+        QVERIFY(window);
+        SessionWindow *session = connectAndWait(*window);
+        QVERIFY(session);
+        session->leaveFullScreen();
+        QTRY_VERIFY(!session->isFullScreen());
+
+        QVERIFY(closeWindow(session->winId()));
+        QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 15000);
+        QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
+        QCOMPARE(msts.lastEnd().exitCode, 0);
+        QTRY_VERIFY(!findWindow(titleFor(m_server->address())));
+        QTest::qWait(300);
+        QCOMPARE(m_messages, QStringList());
+    }
+
+    // A second "&CONECTAR" while a session is open is answered at once, and
+    // closing the launcher ends the session normally (a close request).
+    void closingTheLauncherEndsTheSession()
+    {
+        vqts::Msts msts;
+        std::unique_ptr<frmMain> window = openWithCompany(&msts);
+        QVERIFY(window);
+        QVERIFY(connectAndWait(*window));
+
+        QTest::mouseClick(window->controls().cmdGo, Qt::LeftButton);
+        QTRY_COMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.first().startsWith(u"Ya hay una sesión abierta"_s));
+        QVERIFY(msts.isConnected());
+
+        // The launcher goes (as at the end of the program): the session ends
+        // normally, through a close request.
+        QVERIFY(msts.isConnected());
+        window.reset();
+        QVERIFY(!msts.isConnected());
+        QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
+        QCOMPARE(msts.lastEnd().exitCode, 0);
+        QVERIFY(!findWindow(titleFor(m_server->address())));
+        QCOMPARE(m_messages.size(), 1);
+    }
+
+    // A wrong password and a server that does not answer are told apart.
+    void refusedOrUnreachable_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("serverAnswers");
+        QTest::newRow("wrong password") << Company << true;
+        QTest::newRow("nothing listens") << OtherCompany << false;
+    }
+
+    void refusedOrUnreachable()
+    {
+        QFETCH(QString, company);
+        QFETCH(bool, serverAnswers);
         m_typedPassword = u"otra clave"_s;
-        std::unique_ptr<frmMain> window = openWithCompany();
+        const QString address = serverAnswers ? m_server->address() : u"127.0.0.1:%1"_s.arg(m_closedPort);
+        std::unique_ptr<frmMain> window = openWithCompany(nullptr, company, address);
         QVERIFY(window);
 
         QTest::mouseClick(window->controls().cmdGo, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), 20000);
-        QCOMPARE(m_passwordBoxes, 1);
-        QCOMPARE(m_messages,
-                 QStringList{vqts::sessionEndMessage({vqts::ClientEnd::Exited, 147, false}, m_server->address())});
+        QCOMPARE(m_passwordBoxes, serverAnswers ? 1 : 0);
+        const QString message = m_messages.first();
+        QVERIFY2(message.contains(u"\"%1\""_s.arg(address)), qPrintable(message));
+        QCOMPARE(message.contains(u"no aceptó el usuario o la contraseña"_s), serverAnswers);
+        QCOMPARE(message.contains(u"no respondió o rechazó la conexión"_s), !serverAnswers);
+        QCOMPARE(m_messages.size(), 1);
         QVERIFY(!window->msts().isConnected());
+    }
+
+    // The session is lost. For a company, the remote PC comes back at
+    // another address: reconnecting looks the address up again, asks the
+    // password again and opens the session there. An address typed by hand
+    // is connected again as it is.
+    void lostSessionReconnects_data()
+    {
+        QTest::addColumn<bool>("fromCompany");
+        QTest::newRow("company, address looked up again") << true;
+        QTest::newRow("address typed by hand") << false;
+    }
+
+    void lostSessionReconnects()
+    {
+        QFETCH(bool, fromCompany);
+        std::unique_ptr<frmMain> window;
+        if (fromCompany) {
+            window = openWithCompany();
+        } else {
+            window = std::make_unique<frmMain>();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTest::keyClicks(window->controls().txtServer, m_server->address());
+            QTest::keyClicks(window->controls().txtUserName, vqts::sys::userName());
+            window->controls().cboRes->setCurrentText(u"1024 x 768"_s);
+        }
+        QVERIFY(window);
+        QVERIFY(connectAndWait(*window));
+        const QString before = m_server->address();
+
+        m_server->stop();
+        m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path(),
+                                               fromCompany ? 0 : m_server->port());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QCOMPARE(m_server->address() != before, fromCompany);
+        writeTable();
+
+        // The question is answered with its default button: reconnect.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), 20000);
+        QVERIFY2(m_messages.first().startsWith(u"Se perdió la conexión con el servidor \"%1\""_s.arg(before)),
+                 qPrintable(m_messages.first()));
+        QVERIFY(m_messages.first().contains(u"¿Desea reconectar?"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(window->controls().txtServer->text(), m_server->address(), 15000);
+        QVERIFY2(waitForDemoScreen(titleFor(m_server->address())),
+                 qPrintable(QString::fromLocal8Bit(window->msts().clientErrorOutput())));
+        QCOMPARE(m_passwordBoxes, 2);
+        // The same user and resolution.
+        QCOMPARE(window->controls().txtUserName->text(), vqts::sys::userName());
+        QCOMPARE(window->msts().DesktopWidth, fromCompany ? 800 : 1024);
+        QCOMPARE(m_messages.size(), 1);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,13 +46,29 @@ private:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-    // A client for `mode` with the members the launcher sets.
-    void setUp(Msts &msts, const QString &mode, int exitCode = 0)
+    void setUpEnvironment(const QString &mode, int exitCode)
     {
         QFile::remove(recordPath());
         qputenv("FAKE_CLIENT_RECORD", recordPath().toLocal8Bit());
         qputenv("FAKE_CLIENT_MODE", mode.toUtf8());
         qputenv("FAKE_CLIENT_EXIT", QByteArray::number(exitCode));
+    }
+
+    // A process that runs (not ended, not a zombie waiting to be reaped).
+    static bool isRunning(pid_t pid)
+    {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+    }
+
+    // A client for `mode` with the members the launcher sets.
+    void setUp(Msts &msts, const QString &mode, int exitCode = 0)
+    {
+        setUpEnvironment(mode, exitCode);
         msts.ClientProgram = fakeClient();
         msts.Server = u"10.0.0.5"_s;
         msts.UserName = u"jperez"_s;
@@ -124,6 +141,31 @@ private Q_SLOTS:
         msts.DesktopHeight = height;
         msts.FullScreenTitle = title;
         QCOMPARE(msts.arguments(), expected);
+    }
+
+    // Drawn into a window of the launcher's: that window is full screen or
+    // not, the chosen desktop is scaled to it, and it carries the title.
+    void argumentsInAHostWindow_data()
+    {
+        QTest::addColumn<int>("fullScreen");
+        QTest::newRow("full screen") << 1;
+        QTest::newRow("window") << 0;
+    }
+
+    void argumentsInAHostWindow()
+    {
+        QFETCH(int, fullScreen);
+        Msts msts;
+        msts.Server = u"10.0.0.5"_s;
+        msts.UserName = u"jperez"_s;
+        msts.SecuredSettings.FullScreen = fullScreen;
+        msts.DesktopWidth = 1024;
+        msts.DesktopHeight = 768;
+        msts.FullScreenTitle = Title;
+        msts.ParentWindow = 0x2a00007;
+        QCOMPARE(msts.arguments(),
+                 (QStringList{u"/v:10.0.0.5"_s, u"/u:jperez"_s, u"/from-stdin"_s, u"/cert:tofu"_s,
+                              u"/w:1024"_s, u"/h:768"_s, u"/parent-window:44040199"_s, u"/smart-sizing"_s}));
     }
 
     // What the program receives: each member is one argument, however it is
@@ -292,46 +334,143 @@ private Q_SLOTS:
         QCOMPARE(::kill(pid_t(pid), 0), -1); // gone, and reaped
     }
 
-    void endMessages_data()
+    // Ending the session as the person does: the client is asked to close
+    // (as its window's close button does) and ends normally; a client that
+    // cannot be asked, or does not listen, is terminated.
+    void disconnect_data()
+    {
+        QTest::addColumn<bool>("canAsk");
+        QTest::addColumn<bool>("ownEnd"); // endNow instead of Disconnect
+        QTest::addColumn<int>("kind");
+        QTest::newRow("close request") << true << false << int(ClientEnd::Exited);
+        QTest::newRow("close request, waiting for the end") << true << true << int(ClientEnd::Exited);
+        QTest::newRow("no window to ask") << false << false << int(ClientEnd::Crashed);
+        QTest::newRow("no window to ask, waiting for the end") << false << true << int(ClientEnd::Crashed);
+    }
+
+    void disconnect()
+    {
+        QFETCH(bool, canAsk);
+        QFETCH(bool, ownEnd);
+        QFETCH(int, kind);
+        ScriptedPrompts prompts;
+        Msts msts;
+        setUp(msts, u"session"_s, 131);
+        int requests = 0;
+        msts.setCloseRequest([&] {
+            ++requests;
+            const pid_t pid = pid_t(record().value(u"pid"_s).toInteger());
+            if (canAsk && pid > 0)
+                ::kill(pid, SIGUSR1);
+            return canAsk;
+        });
+        QSignalSpy ended(&msts, &Msts::ended);
+        msts.Connect();
+        QTRY_VERIFY(record().contains(u"pid"_s));
+        if (ownEnd) {
+            msts.endNow();
+            QCOMPARE(ended.size(), 1);
+        } else {
+            msts.Disconnect();
+            QVERIFY(ended.wait(10000));
+        }
+        QCOMPARE(requests, 1);
+        QCOMPARE(int(msts.lastEnd().kind), kind);
+        if (canAsk)
+            QCOMPARE(msts.lastEnd().exitCode, 0);
+        QCOMPARE(ended.first().first().toString().isEmpty(), canAsk);
+        QVERIFY(!msts.isConnected());
+    }
+
+    // The launcher killed by force takes its session with it.
+    void killedLauncherEndsTheClient()
+    {
+        setUpEnvironment(u"wait"_s, 0);
+        QProcess host;
+        host.start(QCoreApplication::applicationDirPath() + u"/vqts_sessionhost"_s, {fakeClient()});
+        QVERIFY(host.waitForReadyRead(10000));
+        QTRY_VERIFY(record().contains(u"pid"_s));
+        const pid_t client = pid_t(record().value(u"pid"_s).toInteger());
+        QVERIFY(isRunning(client));
+
+        QVERIFY(host.processId() > 0);
+        QCOMPARE(::kill(pid_t(host.processId()), SIGKILL), 0);
+        QVERIFY(host.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(client), 10000);
+    }
+
+    // What became of the session, and what the person is told.
+    void outcomes_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("course"); // c: password cancelled, p: given, e: screen was up
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("cause"); // a part of the message; empty: no message
 
+        using O = vqts::SessionOutcome;
         const int exited = ClientEnd::Exited;
-        QTest::newRow("0 normal close") << exited << 0 << false << QString();
-        QTest::newRow("2 logged off") << exited << 2 << false << QString();
-        QTest::newRow("11 disconnected by the person") << exited << 11 << false << QString();
-        QTest::newRow("12 signed out") << exited << 12 << false << QString();
-        QTest::newRow("147 refused or wrong password") << exited << 147 << false << u"No se pudo conectar con el servidor srv"_s;
-        QTest::newRow("141 connect failed") << exited << 141 << false << u"No se pudo conectar con el servidor srv"_s;
-        QTest::newRow("147 after a cancelled password") << exited << 147 << true << QString();
-        QTest::newRow("131 connection lost") << exited << 131 << false << u"Se perdió la conexión con el servidor srv"_s;
-        QTest::newRow("139 DNS error") << exited << 139 << false << u"No se encontró el servidor srv"_s;
-        QTest::newRow("140 name not found") << exited << 140 << false << u"No se encontró el servidor srv"_s;
-        QTest::newRow("143 certificate refused") << exited << 143 << false << vqts::knownHostsFile();
-        QTest::newRow("132 authentication failed") << exited << 132 << false << u"no aceptó el inicio de sesión"_s;
-        QTest::newRow("134 logon failed") << exited << 134 << false << u"no aceptó el inicio de sesión"_s;
-        QTest::newRow("154 wrong password") << exited << 154 << false << u"no aceptó el inicio de sesión"_s;
-        QTest::newRow("23 other") << exited << 23 << false << u"terminó con un error (código 23)"_s;
-        QTest::newRow("1 other") << exited << 1 << false << u"(código 1)"_s;
-        QTest::newRow("crashed") << int(ClientEnd::Crashed) << 0 << false << u"se cerró de forma inesperada"_s;
-        QTest::newRow("crashed, cancelled") << int(ClientEnd::Crashed) << 0 << true << u"se cerró de forma inesperada"_s;
-        QTest::newRow("not started") << int(ClientEnd::NotStarted) << 0 << false << u"freerdp2-x11"_s;
+        const QString srv = u"srv"_s;
+        const QString unreachable = u"No se pudo conectar con el servidor \"srv\": no respondió o rechazó la conexión"_s;
+        const QString refused = u"El servidor \"srv\" no aceptó el usuario o la contraseña"_s;
+        const QString lost = u"Se perdió la conexión con el servidor \"srv\""_s;
+        const QString notFound = u"No se encontró el servidor \"srv\""_s;
+        QTest::newRow("0 normal close") << exited << 0 << u"pe"_s << srv << int(O::Normal) << QString();
+        QTest::newRow("2 logged off") << exited << 2 << u"pe"_s << srv << int(O::Normal) << QString();
+        QTest::newRow("11 disconnected by the person") << exited << 11 << u"pe"_s << srv << int(O::Normal) << QString();
+        QTest::newRow("12 signed out") << exited << 12 << u"pe"_s << srv << int(O::Normal) << QString();
+        QTest::newRow("147 before any password") << exited << 147 << u""_s << srv << int(O::Unreachable) << unreachable;
+        QTest::newRow("141 connect failed") << exited << 141 << u""_s << srv << int(O::Unreachable) << unreachable;
+        QTest::newRow("131 never up") << exited << 131 << u""_s << srv << int(O::Unreachable) << unreachable;
+        QTest::newRow("147 after the password") << exited << 147 << u"p"_s << srv << int(O::LogonRefused) << refused;
+        QTest::newRow("147 after a cancelled password") << exited << 147 << u"c"_s << srv << int(O::Normal) << QString();
+        QTest::newRow("131 during the session") << exited << 131 << u"pe"_s << srv << int(O::Lost) << lost;
+        QTest::newRow("147 during the session") << exited << 147 << u"pe"_s << srv << int(O::Lost) << lost;
+        QTest::newRow("139 DNS error") << exited << 139 << u""_s << srv << int(O::NameNotFound) << notFound;
+        QTest::newRow("140 name not found") << exited << 140 << u""_s << srv << int(O::NameNotFound) << notFound;
+        QTest::newRow("143 certificate refused") << exited << 143 << u""_s << srv << int(O::CertificateRefused) << vqts::knownHostsFile();
+        QTest::newRow("132 authentication failed") << exited << 132 << u"p"_s << srv << int(O::LogonRefused) << refused;
+        QTest::newRow("134 logon failed") << exited << 134 << u"p"_s << srv << int(O::LogonRefused) << refused;
+        QTest::newRow("154 wrong password") << exited << 154 << u"p"_s << srv << int(O::LogonRefused) << refused;
+        QTest::newRow("23 other") << exited << 23 << u""_s << srv << int(O::Other) << u"terminó con un error (código 23)"_s;
+        QTest::newRow("1 other") << exited << 1 << u"pe"_s << srv << int(O::Other) << u"(código 1)"_s;
+        QTest::newRow("crashed") << int(ClientEnd::Crashed) << 0 << u"pe"_s << srv << int(O::ClientCrashed) << u"se cerró de forma inesperada"_s;
+        QTest::newRow("crashed, cancelled") << int(ClientEnd::Crashed) << 0 << u"c"_s << srv << int(O::ClientCrashed) << u"se cerró de forma inesperada"_s;
+        QTest::newRow("not started") << int(ClientEnd::NotStarted) << 0 << u""_s << srv << int(O::ClientMissing) << u"freerdp2-x11"_s;
+        // A name of blanks is quoted, so that the person sees it.
+        QTest::newRow("blank server name") << exited << 140 << u""_s << u"   "_s << int(O::NameNotFound) << u"servidor \"   \":"_s;
     }
 
-    void endMessages()
+    void outcomes()
     {
         QFETCH(int, kind);
         QFETCH(int, exitCode);
-        QFETCH(bool, cancelled);
+        QFETCH(QString, course);
+        QFETCH(QString, server);
+        QFETCH(int, outcome);
         QFETCH(QString, cause);
-        const QString message = vqts::sessionEndMessage({ClientEnd::Kind(kind), exitCode, cancelled}, u"srv"_s);
+        ClientEnd end{ClientEnd::Kind(kind), exitCode, course.contains(u'c')};
+        end.passwordGiven = course.contains(u'p');
+        end.established = course.contains(u'e');
+        QCOMPARE(int(vqts::sessionOutcome(end)), outcome);
+        const QString message = vqts::sessionEndMessage(end, server);
         if (cause.isEmpty())
             QCOMPARE(message, QString());
         else
             QVERIFY2(message.contains(cause), qPrintable(message));
+    }
+
+    // Unreachable and refused are told apart, and neither speaks of a
+    // password that was never asked.
+    void unreachableIsNotAPasswordMatter()
+    {
+        const QString unreachable = vqts::sessionEndMessage({ClientEnd::Exited, 147, false}, u"10.0.0.5:3389"_s);
+        QVERIFY(unreachable.contains(u"\"10.0.0.5:3389\""_s));
+        QVERIFY(!unreachable.contains(u"contraseña"_s));
+        ClientEnd afterPassword{ClientEnd::Exited, 147, false};
+        afterPassword.passwordGiven = true;
+        QVERIFY(vqts::sessionEndMessage(afterPassword, u"10.0.0.5:3389"_s) != unreachable);
     }
 };
 

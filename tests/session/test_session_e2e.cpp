@@ -189,8 +189,14 @@ private Q_SLOTS:
         setUp(msts, m_server->address());
         QSignalSpy ended(&msts, &Msts::ended);
         msts.Connect();
-        // The shadow server refuses a wrong password as it refuses a connection.
-        QCOMPARE(waitForEnd(ended), endMessage(147, m_server->address()));
+        // The shadow server hangs up on a wrong password; as it had asked for
+        // the password, the person is told it was refused.
+        ClientEnd refused{ClientEnd::Exited, 147, false};
+        refused.passwordGiven = true;
+        const QString message = waitForEnd(ended);
+        QCOMPARE(message, vqts::sessionEndMessage(refused, m_server->address()));
+        QVERIFY(message.contains(u"no aceptó el usuario o la contraseña"_s));
+        QCOMPARE(vqts::sessionOutcome(msts.lastEnd()), vqts::SessionOutcome::LogonRefused);
         QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1);
     }
 
@@ -254,9 +260,12 @@ private Q_SLOTS:
             QSignalSpy ended(&msts, &Msts::ended);
             msts.Connect();
             QVERIFY2(waitForDemoScreen(shownTitle(server)), qPrintable(QString::fromLocal8Bit(msts.clientErrorOutput())));
+            msts.markEstablished();
 
             m_server->stop();
-            QCOMPARE(waitForEnd(ended), endMessage(131, server));
+            const QString message = waitForEnd(ended);
+            QCOMPARE(vqts::sessionOutcome(msts.lastEnd()), vqts::SessionOutcome::Lost);
+            QVERIFY2(message.startsWith(u"Se perdió la conexión con el servidor \"%1\""_s.arg(server)), qPrintable(message));
         }
 
         // The same port, another certificate.

@@ -1,0 +1,353 @@
+#include "launcher/sessionwindow.h"
+
+#include "launcher/connectionbar.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vqts {
+
+namespace {
+
+// How often the session area is looked at (the client's window coming, the
+// pointer at the top edge).
+constexpr int WatchMs = 150;
+
+Display *x11Display()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The client's window may go at any moment: requests about a window that is
+// gone are of no consequence here.
+XErrorHandler previousHandler = nullptr;
+int ignoreGoneWindows(Display *display, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+void installErrorHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    previousHandler = XSetErrorHandler(ignoreGoneWindows);
+}
+
+// The first mapped child of `parent`, 0 when none.
+Window mappedChild(Display *display, Window parent)
+{
+    Window root = 0, parentOut = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The client's own full-screen switch (Ctrl+Alt+Enter) has no effect on a
+// window inside another, but it shows: the client then asks for its window
+// decorations to be on (window) or off (full screen). -1 when not known.
+int clientDecorations(Display *display, Window client)
+{
+    const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int decorations = -1;
+    if (XGetWindowProperty(display, client, hints, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && data && format == 32 && count >= 3)
+        decorations = int(reinterpret_cast<const long *>(data)[2]);
+    if (data)
+        XFree(data);
+    return decorations;
+}
+
+bool isChildOf(Display *display, Window parent, Window child)
+{
+    Window root = 0, parentOut = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, child, &root, &parentOut, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return parentOut == parent;
+}
+
+} // namespace
+
+SessionWindow::SessionWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), m_strip(new QWidget(this)), m_area(new QWidget(this)),
+      m_bar(new ConnectionBar(this)), m_watch(new QTimer(this))
+{
+    setObjectName(u"frmSesion"_s);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Closing the launcher ends the program, and with it the session.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_strip->setObjectName(u"barraVentana"_s);
+    auto *fullScreen = new QToolButton(m_strip);
+    fullScreen->setObjectName(u"cmdPantallaCompleta"_s);
+    fullScreen->setText(u"Pantalla completa"_s);
+    fullScreen->setToolTip(u"Ver la sesión en pantalla completa (Ctrl+Alt+Intro)"_s);
+    fullScreen->setFocusPolicy(Qt::NoFocus);
+    auto *disconnect = new QToolButton(m_strip);
+    disconnect->setObjectName(u"cmdDesconectarVentana"_s);
+    disconnect->setText(u"Desconectar"_s);
+    disconnect->setToolTip(u"Desconectar y cerrar la sesión"_s);
+    disconnect->setFocusPolicy(Qt::NoFocus);
+    auto *stripLayout = new QHBoxLayout(m_strip);
+    stripLayout->setContentsMargins(4, 2, 4, 2);
+    stripLayout->addWidget(fullScreen);
+    stripLayout->addStretch(1);
+    stripLayout->addWidget(disconnect);
+
+    // The client's window is a child of this native area.
+    m_area->setObjectName(u"areaSesion"_s);
+    m_area->setAttribute(Qt::WA_NativeWindow);
+    m_area->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_area->setAutoFillBackground(true);
+    QPalette palette = m_area->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    m_area->setPalette(palette);
+    m_area->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_strip);
+    layout->addWidget(m_area, 1);
+
+    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return), this);
+    connect(toggle, &QShortcut::activated, this, [this] {
+        if (isFullScreen())
+            leaveFullScreen();
+        else
+            enterFullScreen();
+    });
+    connect(fullScreen, &QToolButton::clicked, this, &SessionWindow::enterFullScreen);
+    connect(disconnect, &QToolButton::clicked, this, &SessionWindow::disconnectRequested);
+    connect(m_bar, &ConnectionBar::minimiseRequested, this, [this] {
+        m_bar->hide();
+        showMinimized();
+    });
+    connect(m_bar, &ConnectionBar::restoreRequested, this, &SessionWindow::leaveFullScreen);
+    connect(m_bar, &ConnectionBar::disconnectRequested, this, &SessionWindow::disconnectRequested);
+
+    m_watch->setInterval(WatchMs);
+    connect(m_watch, &QTimer::timeout, this, &SessionWindow::watch);
+}
+
+SessionWindow::~SessionWindow() = default;
+
+qulonglong SessionWindow::areaWindow()
+{
+    return m_area->winId();
+}
+
+void SessionWindow::open(const QString &title, QSize desktop, bool fullScreen)
+{
+    setWindowTitle(title);
+    m_bar->setTitle(title);
+    m_desktop = desktop;
+    if (x11Display())
+        installErrorHandler();
+    if (fullScreen)
+        enterFullScreen();
+    else
+        leaveFullScreen();
+    m_watch->start();
+}
+
+void SessionWindow::enterFullScreen()
+{
+    m_wantsFullScreen = true;
+    updateChrome();
+    showFullScreen();
+    activateWindow();
+    // A window manager still busy with a switch just before may leave the
+    // window at its former size: cover the screen then.
+    QTimer::singleShot(500, this, [this] {
+        if (m_wantsFullScreen && isFullScreen() && geometry() != screen()->geometry())
+            setGeometry(screen()->geometry());
+    });
+}
+
+void SessionWindow::leaveFullScreen()
+{
+    m_wantsFullScreen = false;
+    m_bar->hide();
+    updateChrome();
+    showNormal();
+    if (m_desktop.isValid()) {
+        const QRect available = screen()->availableGeometry();
+        const QSize wanted(m_desktop.width(), m_desktop.height() + m_strip->sizeHint().height());
+        resize(wanted.boundedTo(available.size()));
+    }
+    activateWindow();
+}
+
+void SessionWindow::updateChrome()
+{
+    m_strip->setVisible(!m_wantsFullScreen);
+}
+
+bool SessionWindow::requestClientClose()
+{
+    Display *display = x11Display();
+    if (!display || !m_client)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(m_client);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, Window(m_client), False, NoEventMask, &event);
+    XFlush(display);
+    return sent != 0;
+}
+
+void SessionWindow::watch()
+{
+    Display *display = x11Display();
+    if (!display)
+        return;
+    const Window area = Window(m_area->winId());
+    if (m_client && !isChildOf(display, area, Window(m_client)))
+        m_client = 0;
+    if (m_client) {
+        // Ctrl+Alt+Enter, pressed in the session, switches our window.
+        const int decorations = clientDecorations(display, Window(m_client));
+        if (decorations >= 0 && m_clientDecorations >= 0 && decorations != m_clientDecorations) {
+            if (isFullScreen())
+                leaveFullScreen();
+            else
+                enterFullScreen();
+        }
+        m_clientDecorations = decorations;
+    } else if (const Window child = mappedChild(display, area)) {
+        m_client = child;
+        m_clientDecorations = clientDecorations(display, child);
+        fitClient();
+        if (isActiveWindow())
+            focusClient();
+        // The bar shows itself as the session opens.
+        if (isFullScreen() && !isMinimized())
+            m_bar->showAt(screen()->geometry());
+        Q_EMIT screenShown();
+    }
+
+    // In full screen, the pointer at the top edge brings the bar back.
+    if (isFullScreen() && !isMinimized()) {
+        const QRect screenArea = screen()->geometry();
+        const QPoint pointer = QCursor::pos();
+        const bool atTop = pointer.y() <= screenArea.top() + 1 && screenArea.contains(pointer);
+        if (atTop && !m_pointerAtTop)
+            m_bar->showAt(screenArea);
+        else if (m_bar->isVisible() && (atTop || m_bar->geometry().contains(pointer)))
+            m_bar->keepShown();
+        // Above the session, also after the session window was raised.
+        if (m_bar->isVisible())
+            m_bar->raise();
+        m_pointerAtTop = atTop;
+    }
+}
+
+void SessionWindow::fitClient()
+{
+    Display *display = x11Display();
+    if (!display || !m_client)
+        return;
+    const qreal ratio = m_area->devicePixelRatio();
+    XMoveResizeWindow(display, Window(m_client), 0, 0, unsigned(qMax(1.0, m_area->width() * ratio)),
+                      unsigned(qMax(1.0, m_area->height() * ratio)));
+    XFlush(display);
+}
+
+void SessionWindow::focusClient()
+{
+    Display *display = x11Display();
+    if (!display || !m_client)
+        return;
+    // The client takes the keyboard (and grabs it while the pointer is over
+    // the session, so that Alt+Tab and the like go to the remote desktop).
+    XSetInputFocus(display, Window(m_client), RevertToParent, CurrentTime);
+    XFlush(display);
+}
+
+void SessionWindow::closeEvent(QCloseEvent *event)
+{
+    // The window's close button disconnects; the window goes once the
+    // session has ended.
+    if (m_watch->isActive()) {
+        event->ignore();
+        Q_EMIT disconnectRequested();
+        return;
+    }
+    m_bar->hide();
+    event->accept();
+}
+
+void SessionWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        focusClient();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isFullScreen() && !isMinimized())
+            m_bar->showAt(screen()->geometry());
+        else
+            m_bar->hide();
+    }
+}
+
+bool SessionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize)
+        fitClient();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SessionWindow::sessionEnded()
+{
+    m_watch->stop();
+    m_client = 0;
+    m_clientDecorations = -1;
+    m_bar->hide();
+    close();
+}
+
+} // namespace vqts

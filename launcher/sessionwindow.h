@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+class QTimer;
+class QToolButton;
+
+namespace vqts {
+
+class ConnectionBar;
+
+// The window that hosts a terminal session: the session client draws the
+// remote screen into a native area of this window, scaled to its size, and
+// this window owns the window states. In full screen a connection bar at the
+// top centre gives the ways out; in a window, a strip above the session
+// leads back to full screen. Ctrl+Alt+Enter switches between the two, in the
+// session as in the window's own parts.
+class SessionWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SessionWindow(QWidget *parent = nullptr);
+    ~SessionWindow() override;
+
+    // The native window the client is to draw into.
+    qulonglong areaWindow();
+    // Shows the window titled `title` (one line): full screen, or a window
+    // whose session area has the size of the chosen desktop.
+    void open(const QString &title, QSize desktop, bool fullScreen);
+
+    void enterFullScreen();
+    // A window of the chosen desktop's size.
+    void leaveFullScreen();
+
+    // The client's own window inside the area, once it is there (0 before).
+    qulonglong clientWindow() const { return m_client; }
+    // Asks the client to close its session as its window's close button
+    // does; false when it has no window yet.
+    bool requestClientClose();
+
+    ConnectionBar *bar() const { return m_bar; }
+
+    // The session has ended: the window goes.
+    void sessionEnded();
+
+Q_SIGNALS:
+    // The client's window (the remote screen) is there.
+    void screenShown();
+    // The person asked to end the session (the bar, the strip or the window's
+    // close button). The window stays until the session has ended.
+    void disconnectRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch();
+    void fitClient();
+    void focusClient();
+    void updateChrome();
+
+    QWidget *m_strip;
+    QWidget *m_area;
+    ConnectionBar *m_bar;
+    QTimer *m_watch;
+    QSize m_desktop;
+    qulonglong m_client = 0;
+    int m_clientDecorations = -1;
+    bool m_wantsFullScreen = false;
+    bool m_pointerAtTop = false;
+};
+
+} // namespace vqts
