@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
         return *status;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"vqts"_s);
+    QGuiApplication::setDesktopFileName(u"org.vqts.vqts"_s); // the installed menu entry
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
