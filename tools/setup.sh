@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run the demo.
-# Idempotent: packages already present are left as they are.
+# Installs the Debian packages the project needs to build, test, package and
+# run the demo, and nothing else. Packages already present are left as they
+# are; with nothing missing, the package manager is not run at all.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
-  unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev sqlite3
+  # build
+  build-essential cmake ninja-build pkgconf
+  qt6-base-dev qt6-base-dev-tools
+  unixodbc-dev libsqlite3-dev sqlite3
+  # tests: the ODBC engine's tests run on SQLite's ODBC driver; the
+  # end-to-end tests on private X displays with a window manager
+  libsqliteodbc
+  libx11-dev xvfb xauth xdotool x11-utils openbox
+  # fuzzing (tools/fuzz.sh)
   clang libclang-rt-14-dev
-  libx11-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps openbox imagemagick
+  # packaging checks (tools/package.sh)
+  dpkg-dev desktop-file-utils appstream
+  # the session: the RDP client, and the demo's RDP server
   freerdp2-x11 freerdp2-shadow-x11 winpr-utils
 )
 
@@ -19,11 +27,13 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup.sh: all ${#packages[@]} packages are installed"
   exit 0
 fi
 
+echo "setup.sh: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${packages[@]}"
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the project twice (plain, and with Address and
-# UndefinedBehavior sanitizers) and runs the whole test suite on both builds.
+# Sets up the machine, builds the project and runs the whole test suite,
+# checks the delivery (install, example caller, .deb), then builds again with
+# Address and UndefinedBehavior sanitizers and runs the suite on that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+steps=6
+step() { printf '\n==== test.sh: step %s/%s: %s\n' "$1" "$steps" "$2"; }
+
+step 1 "packages (tools/setup.sh)"
 bash tools/setup.sh
 
 jobs=$(nproc)
-run_suite() {
+build_and_test() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DVQTS_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+step 2 "build and tests (build/)"
+build_and_test build
+
+step 3 "install, example caller and .deb (tools/package.sh)"
+bash tools/package.sh build
+
+step 4 "a packager's configuration: programs only, without tests or demo"
+cmake -S . -B build-programs -G Ninja -DBUILD_TESTING=OFF -DVQTS_DEMO=OFF >/dev/null
+if cmake --build build-programs --target help | grep -E '^(test_|bench_|vqautorizar|demo_)'; then
+  echo "test.sh: the programs-only configuration still has the targets above" >&2
+  exit 1
+fi
+echo "programs-only configuration: no test, benchmark or demo targets"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-run_suite build
-run_suite build-asan -DVQTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+step 5 "sanitized build and tests (build-asan/)"
+build_and_test build-asan -DVQTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+step 6 "done"
+echo "test.sh: every step passed"

@@ -1,6 +1,7 @@
 // vqts-consulta: a lookup from the command line. It fills a lookup request
 // from its options, opens the lookup dialog and prints what the person chose
 // as one JSON object.
+#include "app/common/startup.h"
 #ifdef VQTS_CONSULTA_TEST_KEYS
 #include "app/consulta/testkeys.h"
 #endif
@@ -75,14 +76,15 @@ QString defaultConnection()
 {
     if (qEnvironmentVariableIsSet("VQTS_DB"))
         return qEnvironmentVariable("VQTS_DB");
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(u"../demo/vqts-demo.sqlite"_s);
+    return vqts::app::demoFile(u"vqts-demo.sqlite"_s);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const auto status = vqts::app::startUp(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"vqts-consulta"_s);
 

@@ -1,0 +1,96 @@
+# What `cmake --install` puts where (GNU layout under the prefix):
+#   bin/                       vqts, vqts-consulta, vqts-mascaras
+#   share/applications/        the launcher's desktop entry
+#   share/icons/hicolor/       its icon, PNG sizes and SVG
+#   share/metainfo/            its AppStream metainfo
+#   share/vqts/demo/           demo database and masks file (VQTS_DEMO)
+#   share/vqts/demo/app/       demo application folder: BASES.TXT, the
+#                              authorizer stand-in and its table (VQTS_DEMO)
+#   lib/, include/vqts/        the lookup library, its headers, CMake package
+#                              (lib/cmake/VQTS) and pkg-config module
+include(CMakePackageConfigHelpers)
+
+set(VQTS_APP_ID org.vqts.vqts)  # desktop entry, icon and metainfo name
+set(VQTS_DATA_DIR ${CMAKE_INSTALL_DATADIR}/vqts)
+set(VQTS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VQTS)
+
+install(TARGETS vqts vqts-consulta vqts-mascaras RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Desktop integration.
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+install(FILES ${_packaging}/${VQTS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_packaging}/${VQTS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_packaging}/icons/${VQTS_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(_size 16 24 32 48 64 128 256)
+  install(FILES ${_packaging}/icons/${_size}/${VQTS_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+endforeach()
+
+# The demo.
+if(VQTS_DEMO)
+  install(FILES ${CMAKE_BINARY_DIR}/demo/vqts-demo.sqlite ${CMAKE_BINARY_DIR}/demo/MASCARAS.DAT
+          DESTINATION ${VQTS_DATA_DIR}/demo)
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/launcher/BASES.TXT ${PROJECT_SOURCE_DIR}/demo/launcher/VQAUTORIZAR.TXT
+          DESTINATION ${VQTS_DATA_DIR}/demo/app)
+  install(TARGETS vqautorizar RUNTIME DESTINATION ${VQTS_DATA_DIR}/demo/app)
+endif()
+
+# The lookup library.
+install(TARGETS vqts_lookup_shared EXPORT VQTSLookupTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vqts)
+install(EXPORT VQTSLookupTargets NAMESPACE VQTS:: DESTINATION ${VQTS_CMAKE_DIR})
+
+# Its headers: the public ones, and every header of ours they include, found
+# by following their #include "..." lines, so that a header that changes what
+# it includes stays installable without a change here.
+function(vqts_header_closure out)
+  set(_pending ${ARGN})
+  set(_seen)
+  while(_pending)
+    list(POP_FRONT _pending _header)
+    if(_header IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_header})
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${_header} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(_line ${_lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _included "${_line}")
+      if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${_included})
+        message(FATAL_ERROR "${_header} includes \"${_included}\", which is not a path from the source root")
+      endif()
+      list(APPEND _pending ${_included})
+    endforeach()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+install(FILES lib/vqtslookup.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vqts)
+set(_roots)
+file(STRINGS ${PROJECT_SOURCE_DIR}/lib/vqtslookup.h _lines REGEX "^#include \"")
+foreach(_line ${_lines})
+  string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _included "${_line}")
+  list(APPEND _roots ${_included})
+endforeach()
+vqts_header_closure(_headers ${_roots})
+foreach(_header ${_headers})
+  get_filename_component(_dir ${_header} DIRECTORY)
+  install(FILES ${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vqts/${_dir})
+endforeach()
+
+# The CMake package: find_package(VQTS COMPONENTS Lookup).
+configure_package_config_file(cmake/VQTSConfig.cmake.in ${CMAKE_BINARY_DIR}/VQTSConfig.cmake
+  INSTALL_DESTINATION ${VQTS_CMAKE_DIR}
+  PATH_VARS VQTS_DATA_DIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/VQTSConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/VQTSConfig.cmake ${CMAKE_BINARY_DIR}/VQTSConfigVersion.cmake
+        DESTINATION ${VQTS_CMAKE_DIR})
+
+# The pkg-config module, relocatable: its prefix is found from its own place.
+set(_pcdir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH VQTS_PC_PREFIX ${CMAKE_INSTALL_PREFIX}/${_pcdir} ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" VQTS_PC_PREFIX "${VQTS_PC_PREFIX}")
+configure_file(cmake/vqts-lookup.pc.in ${CMAKE_BINARY_DIR}/vqts-lookup.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/vqts-lookup.pc DESTINATION ${_pcdir})

@@ -1,0 +1,10 @@
+#include "vqtslookup.h"
+
+namespace vqts::lookup {
+
+const char *version()
+{
+    return VQTS_VERSION;
+}
+
+} // namespace vqts::lookup
