@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs the whole test suite,
 # checks the delivery (install, example caller, .deb), then builds again with
-# Address and UndefinedBehavior sanitizers and runs the suite on that build.
+# Address and UndefinedBehavior sanitizers and runs the suite on that build,
+# and runs every fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-steps=6
+steps=7
 step() { printf '\n==== test.sh: step %s/%s: %s\n' "$1" "$steps" "$2"; }
 
 step 1 "packages (tools/setup.sh)"
@@ -40,5 +41,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 step 5 "sanitized build and tests (build-asan/)"
 build_and_test build-asan -DVQTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
-step 6 "done"
+step 6 "fuzzing, a few seconds a target (tools/fuzz.sh)"
+bash tools/fuzz.sh "${VQTS_FUZZ_SECONDS:-5}"
+
+step 7 "done"
 echo "test.sh: every step passed"
