@@ -47,7 +47,7 @@ Geometry geometry(const QWidget *w)
 void apply(QWidget *w, const Geometry &g)
 {
     if (g.width < 0 || g.height < 0)
-        throw Failure(u"El valor de la propiedad no es válido"_s, 380);
+        throw Failure::of(errors::InvalidPropertyValue);
     w->setProperty(Property, QRect(g.left, g.top, g.width, g.height));
     w->setGeometry(pixelRect(g));
 }

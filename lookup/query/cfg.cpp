@@ -15,7 +15,7 @@ namespace {
 const db::RecordSet &openSet(const db::RecordSetPtr &recordSet)
 {
     if (!recordSet)
-        throw Failure(u"Se requiere un objeto"_s, 424);
+        throw Failure::of(errors::ObjectRequired);
     return *recordSet;
 }
 

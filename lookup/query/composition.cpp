@@ -151,7 +151,7 @@ qint64 rowLimit()
     if (tested == 0)
         return DefaultRowLimit;
     if (!(std::abs(value) <= std::numeric_limits<qint32>::max()))
-        throw Failure(u"Desbordamiento"_s, 6);
+        throw Failure::of(errors::Overflow);
     // A limit that lets no row through (negative, or below one half) is as
     // unusable as none.
     const qint64 rows = text::roundHalfEven(value);

@@ -2,6 +2,7 @@
 
 #include "support/ansifile.h"
 #include "support/failure.h"
+#include "support/filereader.h"
 #include "support/text.h"
 
 #include <QFile>
@@ -92,18 +93,20 @@ QString cleanMaskField(const QString &field)
 
 bool findMask(const QString &path, const QString &tableName, MascaraConsulta &buffer)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The path comes from the caller: only an ordinary file is read, and
+    // only as far as the cap (the records past it are not searched).
+    const FileContents file = readOrdinaryFile(path, MasksFileCap);
+    if (file.status != FileStatus::Read && file.status != FileStatus::TooLarge)
         return false;
     const QString wanted = text::trimBlanks(tableName);
-    for (;;) {
-        const QByteArray record = file.read(MascaraConsulta::RecordSize);
-        if (record.size() != MascaraConsulta::RecordSize)
-            return false;
-        buffer = MascaraConsulta::fromRecord(record);
+    const QByteArrayView bytes(file.bytes);
+    for (qsizetype at = 0; at + MascaraConsulta::RecordSize <= bytes.size();
+         at += MascaraConsulta::RecordSize) {
+        buffer = MascaraConsulta::fromRecord(bytes.sliced(at, MascaraConsulta::RecordSize));
         if (text::equalsIgnoreCase(cleanMaskField(buffer.Tabla), wanted))
             return true;
     }
+    return false;
 }
 
 void writeMasksFile(const QString &path, const QList<MascaraConsulta> &masks, bool append)

@@ -41,8 +41,10 @@ QString cleanMaskField(const QString &field);
 // one whose cleaned `Tabla` equals the trimmed `tableName` (letter case
 // ignored). True when one matched; `buffer` then holds it. A file that cannot
 // be opened or read, and an incomplete last record, end the search as if no
-// record matched.
+// record matched. Only an ordinary file is read (a FIFO or a device ends the
+// search as an unreadable file does), and only its first MasksFileCap bytes.
 bool findMask(const QString &path, const QString &tableName, MascaraConsulta &buffer);
+inline constexpr qint64 MasksFileCap = 16 * 1024 * 1024;
 
 // Writes `masks` as a masks file (replacing it), or appends them to it. Throws
 // Failure, with a Spanish description, when a mask cannot be written or read

@@ -61,11 +61,9 @@ void throwDatabaseError(const QString &engineMessage)
 void checkRow(bool open, bool eof)
 {
     if (!open)
-        throw Failure(u"La operación no está permitida si el objeto está cerrado."_s, 3704);
+        throw Failure::of(errors::ObjectClosed);
     if (eof)
-        throw Failure(u"BOF o EOF es True, o el registro actual se eliminó. La operación "
-                      u"solicitada requiere un registro actual."_s,
-                      3021);
+        throw Failure::of(errors::NoCurrentRow);
 }
 
 void checkCell(bool open, bool eof, int index, qsizetype fieldCount)
@@ -209,7 +207,7 @@ QString displayText(const QString &value)
 qint64 toCurrency(const QVariant &value)
 {
     constexpr qint64 scale = 10000;
-    const auto overflow = [] { return Failure(u"Desbordamiento"_s, 6); };
+    const auto overflow = [] { return Failure::of(errors::Overflow); };
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 using vqts::MascaraConsulta;
 using vqts::testing::mask;
@@ -114,6 +116,25 @@ private Q_SLOTS:
         file.close();
         QVERIFY_THROWS_EXCEPTION(vqts::Failure, vqts::writeMasksFile(path, {b}, true));
         QCOMPARE(readAll(path).size(), 2 * 1202 + 1);
+    }
+
+    // A path that names a FIFO or a device ends the search at once, as a file
+    // that cannot be read does, instead of waiting for a writer or reading
+    // without end.
+    void findsOnlyInOrdinaryFiles()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(u"FIFO.DAT"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        MascaraConsulta found;
+        QVERIFY(!vqts::findMask(fifo, u"A"_s, found));
+        QVERIFY(!vqts::findMask(u"/dev/zero"_s, u"A"_s, found));
+
+        const QString link = dir.filePath(u"LINK.DAT"_s);
+        const QString path = dir.filePath(u"M.DAT"_s);
+        vqts::writeMasksFile(path, {mask(u"A"_s, u"X"_s)});
+        QVERIFY(QFile::link(path, link));
+        QVERIFY(vqts::findMask(link, u"A"_s, found));
     }
 
     // The reader drops codes 0 and 255 from the table and the filter: a mask
