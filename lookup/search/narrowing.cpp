@@ -1,5 +1,6 @@
 #include "lookup/search/narrowing.h"
 
+#include "support/db/sqlserverdialect.h"
 #include "support/failure.h"
 
 #include <QRegularExpression>
@@ -18,59 +19,33 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
 }
 
-// One pass over the text. `onCode` sees every character that stands outside
-// literals, names and comments, with the parenthesis depth at that point.
-// Returns false when the text ends inside a literal, name or block comment;
-// `inLineComment` tells whether it ends inside a -- comment.
+// One pass over the text, read as SQL Server reads it. `onCode` sees every
+// character that stands outside literals, names and comments, with the
+// parenthesis depth at that point. Returns false when the text ends inside a
+// literal, name or block comment; `inLineComment` tells whether it ends
+// inside a -- comment.
 bool scan(QStringView sql, const std::function<void(qsizetype, int)> &onCode,
           bool *inLineComment = nullptr)
 {
+    using Kind = db::dialect::SqlToken::Kind;
+    const QList<db::dialect::SqlToken> tokens = db::dialect::scanSql(sql);
+    if (inLineComment) {
+        *inLineComment = !tokens.isEmpty() && tokens.last().kind == Kind::Comment
+            && sql.sliced(tokens.last().start).startsWith(u"--");
+    }
     int depth = 0;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    if (inLineComment)
-        *inLineComment = false;
-    auto closeQuoted = [&](QChar close) {
-        // After the opening character; a doubled closing character stays inside.
-        for (++i; i < n; ++i) {
-            if (sql[i] == close) {
-                if (i + 1 < n && sql[i + 1] == close) {
-                    ++i;
-                    continue;
-                }
-                ++i;
-                return true;
-            }
-        }
-        return false;
-    };
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            if (!closeQuoted(c == u'[' ? QChar(u']') : c))
-                return false;
+    for (const db::dialect::SqlToken &token : tokens) {
+        if (token.unterminated)
+            return false;
+        if (token.kind == Kind::Comment || token.kind == Kind::Literal
+            || token.kind == Kind::QuotedName)
             continue;
-        }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            if (i >= n && inLineComment)
-                *inLineComment = true;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(u"*/", i + 2);
-            if (end < 0)
-                return false;
-            i = end + 2;
-            continue;
-        }
-        if (c == u'(')
+        if (token.kind == Kind::OpenParen)
             ++depth;
-        onCode(i, depth);
-        if (c == u')' && depth > 0)
+        for (qsizetype i = token.start; i < token.start + token.length; ++i)
+            onCode(i, depth);
+        if (token.kind == Kind::CloseParen && depth > 0)
             --depth;
-        ++i;
     }
     return true;
 }
