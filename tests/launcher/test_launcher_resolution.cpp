@@ -4,6 +4,7 @@
 #include "launcher/bases.h"
 #include "support/filereader.h"
 #include "support/system.h"
+#include "tests/common/processes.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/launcher/appfolder.h"
 
@@ -25,21 +26,6 @@ using vqts::testing::AppFolder;
 using vqts::testing::ScriptedPrompts;
 
 Q_DECLARE_METATYPE(vqts::AddressProblem)
-
-namespace {
-
-// Running, as opposed to gone or a zombie waiting to be reaped.
-bool running(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
-}
-
-} // namespace
 
 class TestResolution : public QObject
 {
@@ -492,11 +478,11 @@ private Q_SLOTS:
         QVERIFY(launcher.waitForReadyRead(20000));
         const qint64 authorizer = launcher.readLine().trimmed().toLongLong();
         QVERIFY(authorizer > 0);
-        QVERIFY(running(authorizer));
+        QVERIFY(vqts::testing::processRunning(authorizer));
 
         ::kill(pid_t(launcher.processId()), signal);
         QVERIFY(launcher.waitForFinished(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(!running(authorizer), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vqts::testing::processRunning(authorizer), 20000);
     }
 
     // The wait runs other events, and tells when it starts and ends.

@@ -1,5 +1,6 @@
 #include "launcher/session/msts.h"
 #include "launcher/session/sessionend.h"
+#include "tests/common/processes.h"
 #include "tests/common/scriptedprompts.h"
 
 #include <QCoreApplication>
@@ -54,16 +55,6 @@ private:
         qputenv("FAKE_CLIENT_EXIT", QByteArray::number(exitCode));
     }
 
-    // A process that runs (not ended, not a zombie waiting to be reaped).
-    static bool isRunning(pid_t pid)
-    {
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
-    }
 
     // A client for `mode` with the members the launcher sets.
     void setUp(Msts &msts, const QString &mode, int exitCode = 0)
@@ -391,12 +382,12 @@ private Q_SLOTS:
         QVERIFY(host.waitForReadyRead(10000));
         QTRY_VERIFY(record().contains(u"pid"_s));
         const pid_t client = pid_t(record().value(u"pid"_s).toInteger());
-        QVERIFY(isRunning(client));
+        QVERIFY(vqts::testing::processRunning(client));
 
         QVERIFY(host.processId() > 0);
         QCOMPARE(::kill(pid_t(host.processId()), SIGKILL), 0);
         QVERIFY(host.waitForFinished(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(client), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vqts::testing::processRunning(client), 10000);
     }
 
     // What became of the session, and what the person is told.
