@@ -24,6 +24,11 @@ function(vqts_add_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # End-to-end tests drive real servers and clients against the clock of a
+  # person's patience: they run alone, not beside the rest of the suite.
+  if("e2e" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # vqts_add_benchmark(NAME SOURCES <files...> LIBS <targets...>)

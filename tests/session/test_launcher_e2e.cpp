@@ -432,7 +432,9 @@ private Q_SLOTS:
                  qPrintable(m_messages.first()));
         QVERIFY(m_messages.first().contains(u"¿Desea reconectar?"_s));
         QTRY_COMPARE_WITH_TIMEOUT(window->controls().txtServer->text(), m_server->address(), 15000);
-        QVERIFY2(waitForDemoScreen(titleFor(m_server->address())),
+        // A second connection in a row: the server and the client start
+        // again, so this wait is longer than the first one's.
+        QVERIFY2(waitForDemoScreen(titleFor(m_server->address()), 45000),
                  qPrintable(QString::fromLocal8Bit(window->msts().clientErrorOutput())));
         QCOMPARE(m_passwordBoxes, 2);
         // The same user and resolution.
