@@ -56,6 +56,10 @@ void Lib_FrmCons3::readRowsShowingProgress()
     clock.start();
     bool stopped = false; // outlives the progress window, which may still tell it
     std::unique_ptr<QProgressDialog> progress;
+    // The window is brought up to date a few times a second, not for every
+    // batch of rows: painting it would cost more than reading them.
+    constexpr qint64 UpdateMilliseconds = 100;
+    qint64 updated = 0;
     const auto restore = qScopeGuard([&] {
         if (progress)
             QApplication::restoreOverrideCursor();
@@ -74,7 +78,10 @@ void Lib_FrmCons3::readRowsShowingProgress()
             connect(progress.get(), &QProgressDialog::canceled, this, [&] { stopped = true; });
             connect(progress.get(), &QDialog::rejected, this, [&] { stopped = true; });
             progress->show();
+        } else if (clock.elapsed() - updated < UpdateMilliseconds) {
+            return true;
         }
+        updated = clock.elapsed();
         progress->setLabelText(
             u"Cargando filas: %1 leídas.\nPulse Esc para detener la carga y ver las leídas."_s.arg(
                 rowsRead));

@@ -198,7 +198,9 @@ void LookupSession::readRows(const std::function<bool(int)> &progress)
             cells.append(db::displayText(cellText(j)));
         for (int j = 0; j < fields && j < m_widestValue.size(); ++j)
             m_widestValue[j] = std::max(m_widestValue[j], int(cells.at(j).size()));
-        lastRow = m_rows.addRow(std::move(cells));
+        // The model takes a shared copy and lets it go before the next row,
+        // so `cells` keeps its room from row to row.
+        lastRow = m_rows.addRow(cells);
     };
     // The settings come out the same for every cell of the row: the colour
     // is read once per row, the main text and the row are set once, and the

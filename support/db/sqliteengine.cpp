@@ -341,6 +341,11 @@ ConnectionPtr openSqlite(const QString &path)
     if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail();
     sqlite3_busy_timeout(db, 5000);
+    // The first 64 MiB of the file are read through a memory map instead of
+    // being copied in by read calls, which makes a long list come up faster;
+    // the map is the file's own cached pages, so it costs at most that much
+    // address space, whatever the list's size.
+    sqlite3_exec(db, "PRAGMA mmap_size = 67108864", nullptr, nullptr, nullptr);
     for (int argc : {2, 3}) {
         sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    likeFunction, nullptr, nullptr, nullptr);
