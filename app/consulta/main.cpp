@@ -171,11 +171,16 @@ int main(int argc, char *argv[])
     if (!request.ErrorCarga.isEmpty()) {
         vqts::setPrompts(nullptr);
         vqts::db::closeConnection();
+        // The reason becomes one sentence of the message: its own closing
+        // period goes.
+        QString reason = request.ErrorCarga.trimmed();
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
         return fail((parser.isSet(tabla) ? u"no se pudo consultar la tabla «%1»: %2. Revise el "
                                            "nombre de la tabla y la base de datos."_s
                                          : u"no se pudo ejecutar la consulta «%1»: %2. Revise la "
                                            "consulta."_s)
-                        .arg(source, request.ErrorCarga));
+                        .arg(source, reason));
     }
 
     const QJsonObject result{

@@ -168,6 +168,9 @@ void TestConsultaApp::queryThatDoesNotRun_data()
     QTest::newRow("missing table") << QStringList{u"--tabla"_s, u"NO_EXISTE"_s} << "NO_EXISTE"_ba;
     QTest::newRow("failing query")
         << QStringList{u"--sql"_s, u"SELECT NADA FROM CLIENTES"_s} << "SELECT NADA FROM CLIENTES"_ba;
+    // Refused before it runs, with a message of our own that ends in a period.
+    QTest::newRow("query that writes")
+        << QStringList{u"--sql"_s, u"DELETE FROM CLIENTES"_s} << "DELETE FROM CLIENTES"_ba;
 }
 
 void TestConsultaApp::queryThatDoesNotRun()
@@ -182,6 +185,7 @@ void TestConsultaApp::queryThatDoesNotRun()
     QVERIFY2(run.err.contains("vqts-consulta: no se pudo "), run.err.constData());
     QVERIFY(run.err.contains(named));
     QVERIFY(!run.err.contains("-2147467259"));
+    QVERIFY2(!run.err.contains(".."), run.err.constData());
 }
 
 void TestConsultaApp::emptyEnvironmentDatabase()
