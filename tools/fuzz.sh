@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
+# A fixed seed makes a run repeatable: the same build and corpus try the same
+# inputs in the same order. VQTS_FUZZ_SEED=0 lets libFuzzer pick one.
+seed=${VQTS_FUZZ_SEED:-1}
 dir=build-fuzz
 
 bash tools/setup.sh
@@ -28,7 +31,7 @@ for target in "$dir"/bin/fuzz_*; do
   work="$dir/work/${name#fuzz_}"
   mkdir -p "$work"
   echo "== $name (${seconds}s)"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$dir/findings/$name-" -print_final_stats=1 \
        "$work" ${seeds:+$( [ -d "$seeds" ] && echo "$seeds")} 2>"$dir/work/$name.log"; then
     echo "FINDING in $name: see $dir/work/$name.log and $dir/findings/"

@@ -39,7 +39,9 @@ bool matchFolded(const Char *p, const Char *pEnd, const Char *t, const Char *tEn
         p = afterPercent;
         t = ++retryText;
     }
-    while (p < pEnd && *p == Char('%'))
+    // What is left must be "%" wildcards only; a "%" that the escape
+    // character makes literal still needs a character of the text.
+    while (p < pEnd && *p == Char('%') && !(escape && char32_t(fold(*p)) == *escape && p + 1 < pEnd))
         ++p;
     return p == pEnd;
 }

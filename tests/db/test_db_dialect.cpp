@@ -250,6 +250,12 @@ private Q_SLOTS:
         QTest::newRow("escaped underscore is literal") << u"a!_b"_s << u"axb"_s << u"!"_s << false;
         QTest::newRow("letter escape") << u"x%"_s << u"%"_s << u"X"_s << true;
         QTest::newRow("accented escape") << u"%ñ%%"_s << u"a%b"_s << u"Ñ"_s << true;
+        // Once the text is used up, only "%" wildcards may remain: an escaped
+        // character left over still needs a character of the text.
+        QTest::newRow("escaped percents left over") << u"%%%%%%%%"_s << u"%%"_s << u"%"_s << false;
+        QTest::newRow("escaped percents all used") << u"%%%%"_s << u"%%"_s << u"%"_s << true;
+        QTest::newRow("escape char as last wildcard") << u"%%%"_s << u"%"_s << u"%"_s << true;
+        QTest::newRow("escaped letter left over") << u"ab!x"_s << u"ab"_s << u"!"_s << false;
     }
     void likeMatching()
     {
