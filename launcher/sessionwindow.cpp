@@ -249,6 +249,12 @@ void SessionWindow::watch()
     if (m_client && !isChildOf(display, area, Window(m_client)))
         m_client = 0;
     if (m_client) {
+        // The client may size its window again once the session is up (it
+        // does after a reconnect): the session always fills our area.
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, Window(m_client), &attributes) != 0
+            && QRect(attributes.x, attributes.y, attributes.width, attributes.height) != clientGeometry())
+            fitClient();
         // Ctrl+Alt+Enter, pressed in the session, switches our window.
         const int decorations = clientDecorations(display, Window(m_client));
         if (decorations >= 0 && m_clientDecorations >= 0 && decorations != m_clientDecorations) {
@@ -286,14 +292,20 @@ void SessionWindow::watch()
     }
 }
 
+QRect SessionWindow::clientGeometry() const
+{
+    const qreal ratio = m_area->devicePixelRatio();
+    return QRect(0, 0, int(qMax(1.0, m_area->width() * ratio)), int(qMax(1.0, m_area->height() * ratio)));
+}
+
 void SessionWindow::fitClient()
 {
     Display *display = x11Display();
     if (!display || !m_client)
         return;
-    const qreal ratio = m_area->devicePixelRatio();
-    XMoveResizeWindow(display, Window(m_client), 0, 0, unsigned(qMax(1.0, m_area->width() * ratio)),
-                      unsigned(qMax(1.0, m_area->height() * ratio)));
+    const QRect geometry = clientGeometry();
+    XMoveResizeWindow(display, Window(m_client), 0, 0, unsigned(geometry.width()),
+                      unsigned(geometry.height()));
     XFlush(display);
 }
 

@@ -59,6 +59,8 @@ protected:
 
 private:
     void watch();
+    // Where the client window belongs inside our area, in device pixels.
+    QRect clientGeometry() const;
     void fitClient();
     void focusClient();
     void updateChrome();
