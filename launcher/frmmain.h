@@ -148,6 +148,11 @@ private:
     void addressResolved(const QString &remote);
     // A reconnection waits for the company's address.
     bool m_connectWhenResolved = false;
+    // The session connects again once the address is looked up again.
+    bool m_retryWhenResolved = false;
+    // The session's state, while the status line shows it.
+    QString m_sessionStatus;
+    void showSessionStatus();
     QString m_reconnectUser;
     QString m_reconnectResolution;
     // The window is closing once the session has ended.

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -104,10 +105,28 @@ void frmMain::Connect()
 void frmMain::setUpSession()
 {
     connect(m_session.get(), &RdpSession::ended, this, &frmMain::sessionEnded);
+    // Connecting again on its own is told on the status line too.
+    connect(m_session.get(), &RdpSession::stateChanged, this, [this](SessionState state) {
+        if (state == SessionState::Reconnecting)
+            showSessionStatus();
+        else if (!m_sessionStatus.isEmpty() && std::exchange(m_sessionStatus, QString()) == c.lblEstado->toolTip())
+            showStatus(QString());
+    });
+    // A company's remote PC may be at another address by now.
+    connect(m_session.get(), &RdpSession::addressWanted, this, [this] {
+        m_retryWhenResolved = true;
+        m_resolver.start(f.Reg.RegRemota, f.Reg.RegNombre);
+    });
 
     // Where the server's address comes from: the company chosen, or typed.
     connect(c.CmbEmpresas, &QComboBox::activated, this, [this] { m_serverFromCompany = true; });
     connect(c.txtServer, &QLineEdit::textEdited, this, [this] { m_serverFromCompany = false; });
+}
+
+void frmMain::showSessionStatus()
+{
+    m_sessionStatus = m_session->stateText();
+    showStatus(m_sessionStatus);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -27,6 +27,11 @@ QString passwordPrompt(const QString &user, const QString &server)
     return u"Ingrese la contraseña de %1 en el servidor %2:"_s.arg(user, server);
 }
 
+QString sessionOpenMessage(const QString &server)
+{
+    return u"Ya hay una sesión abierta con el servidor %1. Ciérrela antes de conectar de nuevo."_s.arg(server);
+}
+
 namespace {
 
 // What the client writes on its error output when the server asks for the
@@ -150,8 +155,7 @@ QStringList Msts::arguments() const
 void Msts::Connect()
 {
     if (m_process) {
-        showMessage(u"Ya hay una sesión abierta con el servidor %1. "
-                    "Ciérrela antes de conectar de nuevo."_s.arg(m_sessionServer));
+        showMessage(sessionOpenMessage(m_sessionServer));
         return;
     }
 

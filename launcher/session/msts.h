@@ -24,6 +24,10 @@ QString oneLineTitle(const QString &title);
 // The password box's text for `user` on `server`.
 QString passwordPrompt(const QString &user, const QString &server);
 
+// What the person is told when connecting while the session with `server`
+// is open.
+QString sessionOpenMessage(const QString &server);
+
 // The terminal services client hosted (invisibly) by the launcher window: the
 // members the window sets before it calls Connect. On Linux the session runs
 // in FreeRDP's xfreerdp, started as a process (never through a shell).

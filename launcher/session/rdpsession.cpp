@@ -3,6 +3,7 @@
 #include "launcher/session/msts.h"
 #include "support/prompts.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
 
@@ -10,10 +11,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace vqts {
 
+namespace {
+
+// The server was not reached, or its connection went.
+bool connectionFailed(SessionOutcome outcome)
+{
+    return outcome == SessionOutcome::Lost || outcome == SessionOutcome::Unreachable
+        || outcome == SessionOutcome::Silent || outcome == SessionOutcome::NameNotFound;
+}
+
+} // namespace
+
 SessionHost::~SessionHost() = default;
 
 RdpSession::RdpSession(Msts *client, QObject *parent)
-    : QObject(parent), m_client(client), m_connectTimer(new QTimer(this)), m_loginTimer(new QTimer(this))
+    : QObject(parent), m_client(client), m_connectTimer(new QTimer(this)), m_loginTimer(new QTimer(this)),
+      m_retryTimer(new QTimer(this))
 {
     if (!m_client) {
         m_ownClient = std::make_unique<Msts>();
@@ -23,6 +36,8 @@ RdpSession::RdpSession(Msts *client, QObject *parent)
     connect(m_connectTimer, &QTimer::timeout, this, &RdpSession::timedOut);
     m_loginTimer->setSingleShot(true);
     connect(m_loginTimer, &QTimer::timeout, this, &RdpSession::loginKept);
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, &RdpSession::retry);
     connect(m_client, &Msts::ended, this, &RdpSession::clientEnded);
     connect(m_client, &Msts::output, this, [this](const QByteArray &chunk) {
         m_log.write(chunk);
@@ -49,14 +64,19 @@ RdpSession::~RdpSession()
         endNow();
     m_client->disconnect(this);
     m_client->setCloseRequest({});
+    forgetPassword();
     if (m_host)
         m_host.release()->ended();
 }
 
 bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host)
 {
-    if (m_client->isConnected()) {
-        m_client->Connect(); // tells the person that a session is open
+    if (isOpen() || m_client->isConnected()) {
+        // Tells the person that a session is open.
+        if (m_client->isConnected())
+            m_client->Connect();
+        else
+            showMessage(sessionOpenMessage(m_options.server));
         if (host)
             host.release()->ended();
         return false;
@@ -73,14 +93,39 @@ bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host
     }
     const bool again = offersReconnect();
     m_options = std::move(options);
+    // Kept out of the options, in memory only, while the session may
+    // connect again on its own.
+    forgetPassword();
+    m_password = std::exchange(m_options.password, std::nullopt);
+    m_retries = 0;
+    m_lossMessage.clear();
+    m_awaitingAddress = false;
+    m_outcome = SessionOutcome::Normal;
+    m_message.clear();
+    m_host = std::move(host);
+    if (m_host)
+        m_host->open(m_options);
+
+    setState(again ? SessionState::Reconnecting : SessionState::Connecting);
+    launch();
+    // A client that reported its end at once has already moved the state on;
+    // one that started nothing leaves the session as it was before.
+    if (isOpen() && !m_client->isConnected()) {
+        m_connectTimer->stop();
+        forgetPassword();
+        setState(SessionState::Idle);
+        if (m_host)
+            m_host.release()->ended();
+    }
+    return isOpen();
+}
+
+void RdpSession::launch()
+{
     m_disconnecting = false;
     m_timedOut = false;
     m_loginKept = false;
     m_clientLog.reset();
-    m_outcome = SessionOutcome::Normal;
-    m_message.clear();
-    m_host = std::move(host);
-
     Msts &client = *m_client;
     client.Server = m_options.server;
     client.UserName = m_options.user;
@@ -88,33 +133,16 @@ bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host
     client.DesktopHeight = m_options.desktop.height();
     client.SecuredSettings.FullScreen = m_options.fullScreen ? 1 : 0;
     client.FullScreenTitle = m_options.title;
-    client.ParentWindow = 0;
+    client.ParentWindow = m_host ? m_host->areaWindow() : 0;
     client.Settings = m_options.settings;
-    client.setPassword(*m_options.password);
-    // Not kept beyond the start.
-    m_options.password->fill(u'\0');
-    m_options.password.reset();
-    if (m_host) {
-        client.ParentWindow = m_host->areaWindow();
-        m_host->open(m_options);
-    }
-
-    setState(again ? SessionState::Reconnecting : SessionState::Connecting);
+    if (m_password)
+        client.setPassword(*m_password);
     m_log.begin(m_options.server, m_options.user, client.arguments());
     for (const QString &problem : m_options.settings.problems)
         m_log.note(problem);
     if (m_options.settings.connectTimeoutMs > 0)
         m_connectTimer->start(m_options.settings.connectTimeoutMs);
     client.Connect();
-    // A client that reported its end at once has already moved the state on;
-    // one that started nothing leaves the session as it was before.
-    if (isOpen() && !client.isConnected()) {
-        m_connectTimer->stop();
-        setState(SessionState::Idle);
-        if (m_host)
-            m_host.release()->ended();
-    }
-    return isOpen();
 }
 
 void RdpSession::screenShown()
@@ -123,6 +151,8 @@ void RdpSession::screenShown()
         return;
     m_connectTimer->stop();
     m_client->markEstablished();
+    // Up again: a later loss has its own attempts.
+    m_retries = 0;
     setState(SessionState::Connected);
 }
 
@@ -131,13 +161,26 @@ void RdpSession::disconnect()
     if (!isOpen())
         return;
     m_disconnecting = true;
-    m_client->Disconnect();
+    if (m_client->isConnected()) {
+        m_client->Disconnect();
+        return;
+    }
+    // Between two attempts to connect again: nothing runs.
+    m_retryTimer->stop();
+    m_awaitingAddress = false;
+    m_outcome = SessionOutcome::Normal;
+    m_message.clear();
+    finish();
 }
 
 void RdpSession::endNow()
 {
     if (!isOpen())
         return;
+    if (!m_client->isConnected()) {
+        disconnect();
+        return;
+    }
     m_disconnecting = true;
     m_client->endNow();
 }
@@ -179,6 +222,22 @@ bool RdpSession::offersReconnect() const
         && (m_outcome == SessionOutcome::Lost || m_outcome == SessionOutcome::ClientCrashed);
 }
 
+QString RdpSession::stateText() const
+{
+    switch (m_state) {
+    case SessionState::Connecting:
+        return u"Conectando con %1…"_s.arg(m_options.server);
+    case SessionState::Reconnecting:
+        return m_retries > 0 ? u"Conexión perdida con %1; reintentando…"_s.arg(m_options.server)
+                             : u"Conectando de nuevo con %1…"_s.arg(m_options.server);
+    case SessionState::Idle:
+    case SessionState::Connected:
+    case SessionState::Ended:
+        break;
+    }
+    return QString();
+}
+
 QString RdpSession::reconnectQuestion() const
 {
     const QString again = m_options.origin == SessionOrigin::Company
@@ -193,14 +252,8 @@ void RdpSession::setState(SessionState state)
     if (m_state == state)
         return;
     m_state = state;
-    if (m_host) {
-        QString text;
-        if (state == SessionState::Connecting)
-            text = u"Conectando con %1…"_s.arg(m_options.server);
-        else if (state == SessionState::Reconnecting)
-            text = u"Conectando de nuevo con %1…"_s.arg(m_options.server);
-        m_host->showState(state, text);
-    }
+    if (m_host)
+        m_host->showState(state, stateText());
     Q_EMIT stateChanged(state);
 }
 
@@ -214,14 +267,10 @@ void RdpSession::clientEnded()
         end = {ClientEnd::TimedOut, 0, false};
     else if (m_loginKept)
         end = {ClientEnd::LoginKept, 0, false};
-    if (m_disconnecting && !m_loginKept && !m_timedOut) {
-        // Ended on the person's request, however the client went: nothing to tell.
-        m_outcome = SessionOutcome::Normal;
-        m_message.clear();
-    } else {
-        m_outcome = sessionOutcome(end);
-        m_message = sessionEndMessage(end, m_options.server);
-    }
+    const bool onRequest = m_disconnecting && !m_loginKept && !m_timedOut;
+    // Ended on the person's request, however the client went: nothing to tell.
+    const SessionOutcome outcome = onRequest ? SessionOutcome::Normal : sessionOutcome(end);
+    m_message = onRequest ? QString() : sessionEndMessage(end, m_options.server);
     const ClientEnd &client = m_client->lastEnd();
     QString how;
     if (m_timedOut)
@@ -235,15 +284,77 @@ void RdpSession::clientEnded()
     else
         how = u"código %1"_s.arg(client.exitCode);
     m_log.end(m_message.isEmpty() ? how : how + u"; "_s + m_message);
-    if (!m_message.isEmpty())
-        m_message += u"\r\n\r\nLos mensajes del programa de conexión están en %1"_s.arg(ConnectionLog::path());
     m_disconnecting = false;
     m_timedOut = false;
     m_loginKept = false;
+    if (retryLater(outcome))
+        return;
+    m_outcome = outcome;
+    // The attempts to connect again were in vain: the session stays lost.
+    if (m_retries > 0 && connectionFailed(outcome)) {
+        m_outcome = SessionOutcome::Lost;
+        m_message = m_lossMessage;
+    }
+    finish();
+}
+
+bool RdpSession::retryLater(SessionOutcome outcome)
+{
+    // The session was up and its connection went; or, while connecting
+    // again, the server is not reached yet.
+    const bool lost = m_retries == 0 ? outcome == SessionOutcome::Lost : connectionFailed(outcome);
+    if (!lost || m_retries >= m_options.reconnectAttempts)
+        return false;
+    if (m_retries == 0)
+        m_lossMessage = m_message;
+    m_retryTimer->start(m_options.reconnectPauseMs << m_retries);
+    ++m_retries;
+    m_log.note(u"Conexión perdida; intento %1 de %2 de conectar de nuevo"_s.arg(m_retries).arg(
+        m_options.reconnectAttempts));
+    setState(SessionState::Reconnecting);
+    return true;
+}
+
+void RdpSession::retry()
+{
+    if (m_options.origin == SessionOrigin::Company
+        && isSignalConnected(QMetaMethod::fromSignal(&RdpSession::addressWanted))) {
+        m_awaitingAddress = true;
+        Q_EMIT addressWanted();
+        return;
+    }
+    launch();
+}
+
+void RdpSession::connectAgainAt(const QString &server)
+{
+    if (!std::exchange(m_awaitingAddress, false))
+        return;
+    if (!server.isEmpty() && server != m_options.server) {
+        m_options.server = server;
+        if (m_host)
+            m_host->showState(m_state, stateText());
+    }
+    launch();
+}
+
+void RdpSession::finish()
+{
+    forgetPassword();
+    if (!m_message.isEmpty())
+        m_message += u"\r\n\r\nLos mensajes del programa de conexión están en %1"_s.arg(ConnectionLog::path());
+    m_disconnecting = false;
     setState(SessionState::Ended);
     if (m_host)
         m_host.release()->ended();
     Q_EMIT ended(m_outcome, m_message);
+}
+
+void RdpSession::forgetPassword()
+{
+    if (m_password)
+        m_password->fill(u'\0');
+    m_password.reset();
 }
 
 } // namespace vqts

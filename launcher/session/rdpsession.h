@@ -38,6 +38,12 @@ struct SessionOptions
     // The password when it is known beforehand; otherwise it is asked
     // before the client starts.
     std::optional<QString> password;
+    // A session lost on the way (the network gone or closed) is connected
+    // again on its own this many times, after a pause that starts at
+    // `reconnectPauseMs` and doubles each time; only then is the person
+    // offered to reconnect.
+    int reconnectAttempts = 3;
+    int reconnectPauseMs = 2000;
 };
 
 // How long a server that checks the user inside the connection (xrdp) may
@@ -51,7 +57,7 @@ enum class SessionState {
     Idle,
     Connecting,   // from the click until the remote screen is up
     Connected,    // the remote screen is up
-    Reconnecting, // connecting again after a lost session
+    Reconnecting, // connecting again after a lost session, on its own or when asked
     Ended,        // see outcome() and message()
 };
 
@@ -96,8 +102,8 @@ public:
     bool start(SessionOptions options, std::unique_ptr<SessionHost> host = nullptr);
     // The remote screen is up.
     void screenShown();
-    // The person ends the session (or cancels the connection): a normal
-    // end, nothing to tell.
+    // The person ends the session (or cancels the connection, or the
+    // connecting again on its own): a normal end, nothing to tell.
     void disconnect();
     // As disconnect, but before returning.
     void endNow();
@@ -116,16 +122,36 @@ public:
     bool offersReconnect() const;
     // The question that offers it.
     QString reconnectQuestion() const;
+    // What the state says to the person ("Conectando con ..."); empty when
+    // it has nothing to say.
+    QString stateText() const;
+
+    // The address to connect again at, for the session whose address came
+    // from a company (see addressWanted); empty: the one it had.
+    void connectAgainAt(const QString &server);
 
 Q_SIGNALS:
     void stateChanged(vqts::SessionState state);
+    // A session lost on the way, whose address came from a company, is about
+    // to be connected again on its own: its address is wanted afresh, through
+    // connectAgainAt. Without a receiver it connects again at the same one.
+    void addressWanted();
     // The session ended (also when it never opened): `outcome`, and
     // `message` for the person (empty after a normal end).
     void ended(vqts::SessionOutcome outcome, const QString &message);
 
 private:
     void setState(SessionState state);
+    // Starts the client with the options and the password in hand.
+    void launch();
     void clientEnded();
+    // Connects again on its own, after a pause, when `outcome` is a lost
+    // connection and attempts are left; false otherwise.
+    bool retryLater(SessionOutcome outcome);
+    void retry();
+    // The session is over, with `m_outcome` and `m_message`.
+    void finish();
+    void forgetPassword();
     void timedOut();
     void readClientLog(const QByteArray &chunk);
     void loginKept();
@@ -135,10 +161,19 @@ private:
     std::unique_ptr<SessionHost> m_host;
     QTimer *m_connectTimer;
     QTimer *m_loginTimer;
+    QTimer *m_retryTimer;
     ClientLog m_clientLog;
     ConnectionLog m_log;
     SessionOptions m_options;
+    // The password the session started with, kept (in memory only) while it
+    // may connect again on its own.
+    std::optional<QString> m_password;
     SessionState m_state = SessionState::Idle;
+    // Connecting again on its own: the attempts made, the message of the
+    // loss, and whether the address is awaited.
+    int m_retries = 0;
+    QString m_lossMessage;
+    bool m_awaitingAddress = false;
     bool m_disconnecting = false;
     bool m_timedOut = false;
     bool m_loginKept = false;

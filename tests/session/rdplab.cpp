@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstring>
+#include <sched.h>
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +250,39 @@ bool RdpServer::start()
 void RdpServer::stop()
 {
     m_helper.reset();
+}
+
+PrivateNetwork::PrivateNetwork()
+{
+    m_original = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (m_original < 0) {
+        m_error = u"the thread's network namespace cannot be opened: %1"_s.arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    if (::unshare(CLONE_NEWNET) != 0) {
+        m_error = u"a private network namespace needs root: %1"_s.arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(m_original);
+        m_original = -1;
+        return;
+    }
+    if (!setLinkUp(true))
+        m_error = u"the private network's loopback link does not come up (is iproute2 installed?)"_s;
+}
+
+PrivateNetwork::~PrivateNetwork()
+{
+    if (m_original < 0)
+        return;
+    if (::setns(m_original, CLONE_NEWNET) != 0)
+        qFatal("the test cannot return to its own network: %s", std::strerror(errno));
+    ::close(m_original);
+}
+
+bool PrivateNetwork::setLinkUp(bool up)
+{
+    QProcess ip;
+    ip.start(u"ip"_s, {u"link"_s, u"set"_s, u"lo"_s, up ? u"up"_s : u"down"_s});
+    return ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
 }
 
 std::optional<ClientWindow> findWindow(const QString &title)

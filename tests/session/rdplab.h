@@ -79,6 +79,31 @@ private:
     std::unique_ptr<Helper> m_helper;
 };
 
+// The calling thread, and the programs it starts from then on, in a network
+// of their own with only a loopback link, until this goes away: a link the
+// test can cut without a word (down: every packet is lost, nothing is
+// closed) and mend, touching nothing of the machine's. Needs root (a new
+// network namespace) and iproute2's "ip".
+class PrivateNetwork
+{
+public:
+    PrivateNetwork();
+    // Back to the thread's own network.
+    ~PrivateNetwork();
+    PrivateNetwork(const PrivateNetwork &) = delete;
+    PrivateNetwork &operator=(const PrivateNetwork &) = delete;
+
+    // False, with the reason in `error()`, when it could not be had.
+    bool entered() const { return m_original >= 0 && m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // Takes the loopback link up or down; false when "ip" failed.
+    bool setLinkUp(bool up);
+
+private:
+    int m_original = -1;
+    QString m_error;
+};
+
 // A top-level window of the test's display, found by its exact title.
 struct ClientWindow
 {

@@ -34,6 +34,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -155,14 +156,15 @@ private:
     // Questions (a box with "Sí" and "No") and the answer they get.
     QStringList m_questions;
     bool m_answerYes = true;
-    // Boxes wait for an answer until this is false again.
-    bool m_holdAnswers = false;
+    // Runs (without an event loop of its own) before the question that
+    // offers to reconnect is answered.
+    std::function<void()> m_beforeReconnectAnswer;
     QPointer<QWidget> m_answered;
 
     void answerDialogs()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (m_holdAnswers || !modal || modal == m_answered || !modal->isVisible())
+        if (!modal || modal == m_answered || !modal->isVisible())
             return;
         m_answered = modal;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -178,6 +180,8 @@ private:
                 QTest::mouseClick(m_answerYes ? yes : no, Qt::LeftButton);
                 return;
             }
+            if (m_beforeReconnectAnswer && box->text().contains(u"¿Desea reconectar?"_s))
+                m_beforeReconnectAnswer();
             m_messages << box->text();
             QTest::keyClick(box, Qt::Key_Return);
         } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
@@ -333,7 +337,6 @@ private Q_SLOTS:
         m_messages.clear();
         m_questions.clear();
         m_answerYes = true;
-        m_holdAnswers = false;
         m_typedPassword = Password;
     }
 
@@ -660,10 +663,12 @@ private Q_SLOTS:
         QVERIFY(!window->msts().isConnected());
     }
 
-    // The session is lost. For a company, the remote PC comes back at
-    // another address: reconnecting looks the address up again, asks the
-    // password again and opens the session there. An address typed by hand
-    // is connected again as it is.
+    // The session is lost, and the server stays away while the session tries
+    // to connect again on its own; then the person is offered to reconnect.
+    // For a company, the remote PC comes back at another address:
+    // reconnecting looks the address up again, asks the password again and
+    // opens the session there. An address typed by hand is connected again
+    // as it is.
     void lostSessionReconnects_data()
     {
         QTest::addColumn<bool>("fromCompany");
@@ -689,19 +694,26 @@ private Q_SLOTS:
         QVERIFY(connectAndWait(*window));
         const QString before = m_server->address();
 
-        // The question to reconnect is answered once the company's new
-        // address is in the authorizer's table.
-        m_holdAnswers = true;
+        // The question to reconnect comes once the attempts to connect again
+        // on their own are over (the server is away), and it is answered
+        // once the company's new address is in the authorizer's table.
+        const quint16 port = m_server->port();
         m_server->stop();
-        m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path(),
-                                               fromCompany ? 0 : m_server->port());
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        QCOMPARE(m_server->address() != before, fromCompany);
-        writeTable();
-        m_holdAnswers = false;
-
+        int passwordBoxesAsked = -1;
+        bool serverBack = false;
+        m_beforeReconnectAnswer = [&] {
+            passwordBoxesAsked = m_passwordBoxes;
+            m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path(),
+                                                   fromCompany ? 0 : port);
+            serverBack = m_server->start();
+            writeTable();
+        };
         // The question is answered with its default button: reconnect.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), 90000);
+        m_beforeReconnectAnswer = nullptr;
+        QCOMPARE(passwordBoxesAsked, 1); // the attempts asked nothing
+        QVERIFY2(serverBack, qPrintable(m_server->error()));
+        QCOMPARE(m_server->address() != before, fromCompany);
         QVERIFY2(m_messages.first().startsWith(u"Se perdió la conexión con el servidor \"%1\""_s.arg(before)),
                  qPrintable(m_messages.first()));
         QVERIFY(m_messages.first().contains(u"¿Desea reconectar?"_s));
@@ -715,6 +727,57 @@ private Q_SLOTS:
         QCOMPARE(window->controls().txtUserName->text(), vqts::sys::userName());
         QCOMPARE(window->msts().DesktopWidth, fromCompany ? 800 : 1024);
         QCOMPARE(m_messages.size(), 1);
+    }
+
+    // The network goes away without a word (a dead link, not a closed one):
+    // within seconds the session says so and connects again on its own, at
+    // the address the authorizer gives now, without asking the password
+    // again. Server and client run in a network of their own, whose link the
+    // test cuts and mends.
+    void deadLinkConnectsAgain()
+    {
+        PrivateNetwork network;
+        if (!network.entered())
+            QSKIP(qPrintable(network.error()));
+        // The server of this test runs in that network; the others' comes back after it.
+        std::unique_ptr<RdpServer> outside = std::move(m_server);
+        const auto restore = qScopeGuard([&] {
+            m_server = std::move(outside);
+            writeTable();
+        });
+        m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        writeTable();
+        std::unique_ptr<frmMain> window = openWithCompany();
+        QVERIFY(window);
+        QPointer<SessionWindow> session = connectAndWait(*window);
+        QVERIFY(session);
+        const QString before = m_server->address();
+        const QPointer<QLabel> text = session->findChild<QLabel *>(u"lblConectando"_s);
+        QVERIFY(text);
+
+        QVERIFY(network.setLinkUp(false));
+        // FreeRDP's TCP keep-alive and acknowledgement time-out notice it.
+        const QString lost = u"Conexión perdida con %1; reintentando…"_s.arg(before);
+        QTRY_VERIFY_WITH_TIMEOUT(text && text->isVisible() && text->text() == lost, 15000);
+        QCOMPARE(window->controls().lblEstado->toolTip(), lost);
+
+        // Meanwhile the remote PC comes back at another address.
+        m_server->stop();
+        m_server = std::make_unique<RdpServer>(vqts::sys::userName(), Password, m_state.path());
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QVERIFY(m_server->address() != before);
+        writeTable();
+        QVERIFY(network.setLinkUp(true));
+
+        QTRY_VERIFY_WITH_TIMEOUT(text && window->msts().isConnected() && !text->isVisible(), 45000);
+        QCOMPARE(window->msts().Server, m_server->address());
+        QCOMPARE(window->controls().txtServer->text(), m_server->address());
+        QVERIFY(waitForDemoScreen(titleFor(before), 30000));
+        QCOMPARE(m_passwordBoxes, 1);
+        QCOMPARE(m_messages, QStringList());
+        window.reset();
+        QTRY_VERIFY(!session);
     }
 
     // The same steps log in to xrdp, whose login is inside the connection:
@@ -765,8 +828,8 @@ private Q_SLOTS:
         QVERIFY(!window->msts().isConnected());
     }
 
-    // The server drops the connection of a session: the launcher offers to
-    // reconnect, and the session opens again.
+    // The server drops the connection of a session: the session connects
+    // again on its own, without asking the password again, and opens again.
     void xrdpDroppedSessionReconnects()
     {
         if (!xrdpTestsEnabled())
@@ -778,14 +841,9 @@ private Q_SLOTS:
         QVERIFY(window);
 
         QVERIFY(server->cutConnection());
-        // The question is answered with its default button: reconnect.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), 30000);
-        QVERIFY2(m_messages.first().startsWith(u"Se perdió la conexión con el servidor \"%1\""_s.arg(server->address())),
-                 qPrintable(m_messages.first()));
-        QVERIFY(m_messages.first().contains(u"¿Desea reconectar?"_s));
         QTRY_VERIFY_WITH_TIMEOUT(xrdpSessions() > sessions + 1, 30000);
-        QCOMPARE(m_passwordBoxes, 2);
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_passwordBoxes, 1);
+        QCOMPARE(m_messages, QStringList());
         QVERIFY(server->logOff());
         QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
     }

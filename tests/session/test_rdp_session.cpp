@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -112,6 +113,8 @@ private:
         o.origin = origin;
         o.settings.connectTimeoutMs = timeoutMs;
         o.password = u"secreto"_s;
+        // A lost session ends at once unless a test connects it again.
+        o.reconnectAttempts = 0;
         return o;
     }
 
@@ -440,6 +443,96 @@ private Q_SLOTS:
         QTRY_VERIFY(clientPid() > 0);
         session.screenShown();
         QCOMPARE(session.state(), State::Connected);
+    }
+
+    // A session whose connection goes is connected again on its own, with the
+    // password it started with and, for a company, an address looked up
+    // again; only after the attempts is the person offered to reconnect. The
+    // person's disconnect stops the attempts.
+    void lostSessionConnectsAgain_data()
+    {
+        QTest::addColumn<Origin>("origin");
+        QTest::addColumn<QString>("course"); // "back", "all fail", "disconnect in pause", "disconnect in attempt"
+        QTest::newRow("typed: back at the first attempt") << Origin::Typed << u"back"_s;
+        QTest::newRow("company: back at a new address") << Origin::Company << u"back"_s;
+        QTest::newRow("every attempt fails") << Origin::Company << u"all fail"_s;
+        QTest::newRow("disconnected in the pause") << Origin::Typed << u"disconnect in pause"_s;
+        QTest::newRow("disconnected during an attempt") << Origin::Company << u"disconnect in attempt"_s;
+    }
+
+    void lostSessionConnectsAgain()
+    {
+        QFETCH(Origin, origin);
+        QFETCH(QString, course);
+        ScriptedPrompts prompts;
+        Msts msts;
+        setUp(msts);
+        RdpSession session(&msts);
+        QSignalSpy ended(&session, &RdpSession::ended);
+        int addressesWanted = 0;
+        connect(&session, &RdpSession::addressWanted, this, [&] {
+            ++addressesWanted;
+            QTimer::singleShot(0, &session, [&] { session.connectAgainAt(u"10.0.0.%1"_s.arg(5 + addressesWanted)); });
+        });
+        auto seen = std::make_shared<FakeHost::Seen>();
+        SessionOptions o = options(origin);
+        o.reconnectAttempts = 3;
+        o.reconnectPauseMs = course == u"disconnect in pause"_s ? 60000 : 50;
+        QVERIFY(session.start(o, host(seen)));
+        QTRY_VERIFY(clientPid() > 0);
+        QList<pid_t> clients{clientPid()};
+        session.screenShown();
+        QCOMPARE(::kill(clientPid(), SIGUSR2), 0);
+
+        QTRY_COMPARE(session.state(), State::Reconnecting);
+        QCOMPARE(session.stateText(), u"Conexión perdida con 10.0.0.5; reintentando…"_s);
+        QCOMPARE(seen->texts.last(), session.stateText());
+        QVERIFY(!seen->ended); // the window stays for the next attempt
+        if (course == u"disconnect in pause"_s) {
+            session.disconnect();
+        } else {
+            const int attempts = course == u"all fail"_s ? 3 : 1;
+            for (int attempt = 1; attempt <= attempts; ++attempt) {
+                QTRY_VERIFY(clientPid() > 0 && !clients.contains(clientPid()));
+                clients << clientPid();
+                QFile file(recordPath());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QJsonArray args = QJsonDocument::fromJson(file.readAll()).object().value(u"args"_s).toArray();
+                const QString server = origin == Origin::Company ? u"10.0.0.%1"_s.arg(5 + attempt) : u"10.0.0.5"_s;
+                QVERIFY(args.contains(QString(u"/v:"_s + server)));
+                QVERIFY(args.contains(u"/from-stdin:force"_s)); // the password handed, not asked
+                QCOMPARE(addressesWanted, origin == Origin::Company ? attempt : 0);
+                QCOMPARE(session.state(), State::Reconnecting);
+                if (course == u"disconnect in attempt"_s)
+                    session.disconnect();
+                else if (course == u"all fail"_s)
+                    QCOMPARE(::kill(clientPid(), SIGUSR2), 0); // not reached: before the screen is up
+            }
+        }
+        if (course == u"back"_s) {
+            session.screenShown();
+            QCOMPARE(session.state(), State::Connected);
+            QCOMPARE(ended.size(), 0);
+            session.disconnect();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+        QCOMPARE(session.state(), State::Ended);
+        QVERIFY(seen->ended);
+        QVERIFY(prompts.calls.isEmpty()); // no password asked again, nothing shown
+        if (course == u"all fail"_s) {
+            QCOMPARE(session.outcome(), SessionOutcome::Lost);
+            QVERIFY2(session.message().startsWith(u"Se perdió la conexión con el servidor \"10.0.0.5\""_s),
+                     qPrintable(session.message()));
+            QVERIFY(session.offersReconnect());
+            QCOMPARE(clients.size(), 4);
+        } else {
+            QCOMPARE(session.outcome(), SessionOutcome::Normal);
+            QVERIFY(!session.offersReconnect());
+            QCOMPARE(clients.size(), course == u"disconnect in pause"_s ? 1 : 2);
+        }
+        QVERIFY(!msts.isConnected());
+        for (pid_t pid : clients)
+            QTRY_VERIFY(::kill(pid, 0) != 0); // no client left
     }
 
     void startWhileOpen()
