@@ -13,8 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
@@ -160,13 +158,8 @@ void frmMain::sessionEnded()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                QMessageBox box(QMessageBox::NoIcon, appTitle(), m_session->reconnectQuestion(),
-                                QMessageBox::NoButton, this);
-                QPushButton *again = box.addButton(u"Reconectar"_s, QMessageBox::AcceptRole);
-                box.addButton(u"Cerrar"_s, QMessageBox::RejectRole);
-                box.setDefaultButton(again);
-                box.exec();
-                if (box.clickedButton() == again)
+                if (prompts().choice(m_session->reconnectQuestion(), appTitle(), {u"Reconectar"_s, u"Cerrar"_s}, 0, 1)
+                    == 0)
                     reconnect();
             },
             Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -302,6 +303,39 @@ private Q_SLOTS:
         const QSize area = msts.calls.first().area;
         QVERIFY2(area == QSize(800, 600) || (area.width() < 800 && qAbs(area.width() * 600 - area.height() * 800) <= 800),
                  qPrintable(u"%1x%2"_s.arg(area.width()).arg(area.height())));
+    }
+
+    // A client that died is offered to be connected again; the question goes
+    // through the prompts service. "Reconectar" asks the password again and
+    // connects the same way; "Cerrar" leaves it.
+    void reconnectQuestion()
+    {
+        AppFolder app(false);
+        ScriptedPrompts prompts;
+        prompts.passwordAnswer = u"clave"_s;
+        prompts.choiceAnswers << 0 << 1; // "Reconectar", then "Cerrar"
+        qputenv("FAKE_CLIENT_MODE", "crash");
+        const auto restore = qScopeGuard([] { qunsetenv("FAKE_CLIENT_MODE"); });
+        vqts::Msts msts;
+        msts.ClientProgram = QStringLiteral(VQTS_FAKE_CLIENT);
+        msts.CheckCertificate = false; // no server to show one
+        frmMain w(&msts);
+        clickGo(w, u"10.0.0.5"_s, u"ana"_s, u"800 x 600"_s);
+
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.callsOf(ScriptedPrompts::Kind::Choice).size(), 2, 15000);
+        QTRY_VERIFY(!msts.isConnected());
+        for (const ScriptedPrompts::Call &call : prompts.callsOf(ScriptedPrompts::Kind::Choice)) {
+            QCOMPARE(call.title, u"VQTS"_s);
+            QVERIFY2(call.text.startsWith(u"El programa de escritorio remoto se cerró de forma inesperada; "
+                                          u"la sesión con el servidor \"10.0.0.5\" terminó."_s),
+                     qPrintable(call.text));
+            QVERIFY(call.text.endsWith(u"\r\n\r\n¿Desea reconectar? Se le pedirá la contraseña."_s));
+        }
+        // Asked at the first connection and again at "Reconectar".
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 2);
+        QCOMPARE(w.controls().txtServer->text(), u"10.0.0.5"_s);
+        QCOMPARE(w.controls().txtUserName->text(), u"ana"_s);
+        QCOMPARE(prompts.messages(), QStringList());
     }
 };
 
