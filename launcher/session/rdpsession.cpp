@@ -165,24 +165,34 @@ void RdpSession::disconnect()
         m_client->Disconnect();
         return;
     }
-    // Between two attempts to connect again: nothing runs.
+    // Between two attempts to connect again nothing runs: no further one,
+    // and the end is told from the event loop, as a client's is.
     m_retryTimer->stop();
     m_awaitingAddress = false;
-    m_outcome = SessionOutcome::Normal;
-    m_message.clear();
-    finish();
+    QMetaObject::invokeMethod(this, &RdpSession::endBetweenAttempts, Qt::QueuedConnection);
 }
 
 void RdpSession::endNow()
 {
     if (!isOpen())
         return;
-    if (!m_client->isConnected()) {
-        disconnect();
+    m_disconnecting = true;
+    if (m_client->isConnected()) {
+        m_client->endNow();
         return;
     }
-    m_disconnecting = true;
-    m_client->endNow();
+    m_retryTimer->stop();
+    m_awaitingAddress = false;
+    endBetweenAttempts();
+}
+
+void RdpSession::endBetweenAttempts()
+{
+    if (!isOpen() || m_client->isConnected())
+        return;
+    m_outcome = SessionOutcome::Normal;
+    m_message.clear();
+    finish();
 }
 
 void RdpSession::readClientLog(const QByteArray &chunk)

@@ -149,6 +149,8 @@ private:
     // connection and attempts are left; false otherwise.
     bool retryLater(SessionOutcome outcome);
     void retry();
+    // The person ended the session between two attempts.
+    void endBetweenAttempts();
     // The session is over, with `m_outcome` and `m_message`.
     void finish();
     void forgetPassword();
