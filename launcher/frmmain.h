@@ -148,8 +148,11 @@ private:
     void addressResolved(const QString &remote);
     // A reconnection waits for the company's address.
     bool m_connectWhenResolved = false;
-    // The session connects again once the address is looked up again.
-    bool m_retryWhenResolved = false;
+    // The company of the session, looked up again (apart from the window's
+    // own choice, which may have moved on) when it connects again on its own.
+    EmpresaRemota m_sessionCompany;
+    AddressResolver m_sessionResolver;
+    void sessionAddressResolved(const QString &remote);
     // The session's state, while the status line shows it.
     QString m_sessionStatus;
     void showSessionStatus();

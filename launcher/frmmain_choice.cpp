@@ -2,8 +2,6 @@
 // window's busy state while the authorizer is awaited.
 #include "launcher/frmmain.h"
 
-#include "launcher/session/rdpsession.h"
-
 #include "support/prompts.h"
 #include "support/system.h"
 #include "support/text.h"
@@ -136,11 +134,6 @@ void frmMain::addressResolved(const QString &remote)
                         .arg(AddressResolver::authorizerProgram(), text::trimBlanks(pcName)));
     }
     showStatus(addressProblemText(m_resolver.lastProblem(), pcName));
-    if (std::exchange(m_retryWhenResolved, false)) {
-        m_session->connectAgainAt(textAfterSlash(remote));
-        if (m_resolver.lastProblem() == AddressProblem::None)
-            showSessionStatus();
-    }
     if (std::exchange(m_connectWhenResolved, false))
         connectAgain();
 }

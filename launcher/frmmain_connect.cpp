@@ -90,6 +90,7 @@ void frmMain::Connect()
         m_session->start(options); // tells the person that a session is open
         return;
     }
+    m_sessionCompany = f.Reg;
 
     // The remote screen is drawn in a window of ours, which the session owns.
     auto window = std::make_unique<SessionWindow>();
@@ -111,14 +112,27 @@ void frmMain::setUpSession()
             showStatus(QString());
     });
     // A company's remote PC may be at another address by now.
-    connect(m_session.get(), &RdpSession::addressWanted, this, [this] {
-        m_retryWhenResolved = true;
-        m_resolver.start(f.Reg.RegRemota, f.Reg.RegNombre);
-    });
+    connect(m_session.get(), &RdpSession::addressWanted, this,
+            [this] { m_sessionResolver.start(m_sessionCompany.RegRemota, m_sessionCompany.RegNombre); });
+    connect(&m_sessionResolver, &AddressResolver::resolved, this, &frmMain::sessionAddressResolved);
 
     // Where the server's address comes from: the company chosen, or typed.
     connect(c.CmbEmpresas, &QComboBox::activated, this, [this] { m_serverFromCompany = true; });
     connect(c.txtServer, &QLineEdit::textEdited, this, [this] { m_serverFromCompany = false; });
+}
+
+void frmMain::sessionAddressResolved(const QString &remote)
+{
+    const QString address = textAfterSlash(remote);
+    m_session->connectAgainAt(address);
+    // The window shows it while its choice is still the session's company.
+    if (!address.isEmpty() && m_serverFromCompany && f.Reg.RegNombre == m_sessionCompany.RegNombre
+        && textBeforeSlash(f.Reg.RegRemota) == textBeforeSlash(remote)) {
+        f.Reg.RegRemota = remote;
+        c.txtServer->setText(address);
+    }
+    if (m_session->state() == SessionState::Reconnecting)
+        showSessionStatus();
 }
 
 void frmMain::showSessionStatus()

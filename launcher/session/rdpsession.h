@@ -103,7 +103,7 @@ public:
     // The remote screen is up.
     void screenShown();
     // The person ends the session (or cancels the connection, or the
-    // connecting again on its own): a normal end, nothing to tell.
+    // attempts to connect again on their own): a normal end, nothing to tell.
     void disconnect();
     // As disconnect, but before returning.
     void endNow();
