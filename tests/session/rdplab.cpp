@@ -20,6 +20,8 @@
 #include <csignal>
 #include <cstring>
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
@@ -267,10 +269,34 @@ PrivateNetwork::PrivateNetwork()
     }
     if (!setLinkUp(true))
         m_error = u"the private network's loopback link does not come up (is iproute2 installed?)"_s;
+    // X servers listen on an abstract socket as well as on their file in
+    // /tmp/.X11-unix, and the abstract ones belong to the network: in a new
+    // one a display server started here (the RDP server's) would take the
+    // number of a display that runs, replacing (then removing) its file. The
+    // names of the running displays are held here, bound without listening:
+    // a server started here takes a free number, and a client started here
+    // is refused there and goes on to the file, to the display that runs.
+    const QStringList displays = QDir(u"/tmp/.X11-unix"_s).entryList(QDir::System);
+    for (const QString &display : displays) {
+        const QByteArray name = "/tmp/.X11-unix/" + display.toLocal8Bit();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (qsizetype(sizeof address.sun_path) <= name.size() + 1)
+            continue;
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address),
+                              socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()))) == 0)
+            m_displayNames.push_back(fd);
+        else if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 PrivateNetwork::~PrivateNetwork()
 {
+    for (const int fd : m_displayNames)
+        ::close(fd);
     if (m_original < 0)
         return;
     if (::setns(m_original, CLONE_NEWNET) != 0)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vqts::testing {
 
@@ -102,6 +103,8 @@ public:
 private:
     int m_original = -1;
     QString m_error;
+    // The displays' names held in the network's own abstract socket space.
+    std::vector<int> m_displayNames;
 };
 
 // A top-level window of the test's display, found by its exact title.
