@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -123,6 +124,54 @@ QRect clientGeometry(const SessionWindow &session)
         XCloseDisplay(display);
     }
     return geometry;
+}
+
+// Whether another program holds the keyboard (an active grab): a grab asked
+// for with a time still to come is refused as "already grabbed" when another
+// program holds it, as "invalid time" otherwise, so the look changes nothing.
+bool keyboardHeldByAnother()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // The server's time, from a property change of a window of our own.
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, probe, PropertyChangeMask);
+    const Atom name = XInternAtom(display, "VQTS_PROBE", False);
+    XChangeProperty(display, probe, name, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, probe, PropertyChangeMask, &event);
+    const Time later = event.xproperty.time + (1UL << 30);
+    const int status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, later);
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return status == AlreadyGrabbed;
+}
+
+// The window that has the X input focus.
+qulonglong inputFocus()
+{
+    Window focus = 0;
+    if (Display *display = XOpenDisplay(nullptr)) {
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        XCloseDisplay(display);
+    }
+    return focus;
+}
+
+// The window on top at `global`, among the root window's children.
+qulonglong topWindowAt(QPoint global)
+{
+    Window child = 0;
+    if (Display *display = XOpenDisplay(nullptr)) {
+        int x = 0, y = 0;
+        const Window root = DefaultRootWindow(display);
+        XTranslateCoordinates(display, root, root, global.x(), global.y(), &x, &y, &child);
+        XCloseDisplay(display);
+    }
+    return child;
 }
 
 bool looksLike(const QColor &seen, const QColor &expected)
@@ -217,9 +266,10 @@ private:
         return window;
     }
 
-    // Connects and waits for the remote screen in the session window.
+    // Connects and waits for the remote screen in the new session window.
     SessionWindow *connectAndWait(frmMain &window)
     {
+        const QWidgetList before = QApplication::topLevelWidgets();
         QTest::mouseClick(window.controls().cmdGo, Qt::LeftButton);
         const std::optional<ClientWindow> shown = waitForDemoScreen(titleFor(m_server->address()));
         if (!shown) {
@@ -227,8 +277,14 @@ private:
             return nullptr;
         }
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *session = qobject_cast<SessionWindow *>(top); session && session->isVisible())
+            if (auto *session = qobject_cast<SessionWindow *>(top);
+                session && session->isVisible() && !before.contains(session)) {
+                // Its own client's screen (another session may show the
+                // same one).
+                if (!QTest::qWaitFor([&] { return session->clientWindow() != 0; }, 15000))
+                    return nullptr;
                 return session;
+            }
         }
         return nullptr;
     }
@@ -441,6 +497,106 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(m_messages, QStringList());
         QCOMPARE(m_passwordBoxes, 1);
+    }
+
+    // Full screen, the session keeps the keyboard wherever the pointer is,
+    // also on the connection bar and the black bars around the desktop: the
+    // client holds it (no key combination goes to the local window manager)
+    // and the bar never takes the focus.
+    void keyboardStaysWithTheSession()
+    {
+        vqts::Msts msts;
+        std::unique_ptr<frmMain> window = openWithCompany(&msts);
+        QVERIFY(window);
+        SessionWindow *session = connectAndWait(*window);
+        QVERIFY(session);
+        QTRY_VERIFY(session->isActiveWindow());
+        const qulonglong client = session->clientWindow();
+        ConnectionBar *bar = session->bar();
+
+        movePointer(session->geometry().center());
+        QTRY_VERIFY(keyboardHeldByAnother());
+        QTRY_COMPARE(inputFocus(), client);
+        // The pointer at the top edge, above the desktop, then on the bar.
+        movePointer(QPoint(session->geometry().center().x(), session->geometry().top()));
+        QTRY_VERIFY(barShownAtTop(session));
+        QWidget *title = bar->findChild<QLabel *>(u"lblTitulo"_s);
+        movePointer(title->mapToGlobal(title->rect().center()));
+        QTRY_VERIFY(bar->underMouse());
+        QTRY_VERIFY(keyboardHeldByAnother());
+        QCOMPARE(inputFocus(), client);
+        // Pinned from the bar, the same.
+        click(bar->findChild<QToolButton *>(u"cmdFijar"_s));
+        QTRY_VERIFY(bar->isPinned());
+        QTRY_VERIFY(keyboardHeldByAnother());
+        QCOMPARE(inputFocus(), client);
+        QVERIFY(session->isActiveWindow());
+
+        // Out of full screen, the pointer off the session lets the keyboard
+        // go, as on any window.
+        click(bar->findChild<QToolButton *>(u"cmdRestaurar"_s));
+        QTRY_VERIFY(!session->isFullScreen());
+        QWidget *strip = session->findChild<QWidget *>(u"barraVentana"_s);
+        QTRY_VERIFY(strip->isVisible());
+        movePointer(strip->mapToGlobal(strip->rect().center()));
+        QTRY_VERIFY(!keyboardHeldByAnother());
+        session->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 15000);
+    }
+
+    // Two launchers, each with its full-screen session: each bar shows only
+    // over its own session and acts only on it.
+    void twoSessionsEachWithItsBar()
+    {
+        vqts::Msts firstMsts, secondMsts;
+        std::unique_ptr<frmMain> firstWindow = openWithCompany(&firstMsts);
+        QVERIFY(firstWindow);
+        QPointer<SessionWindow> first = connectAndWait(*firstWindow);
+        QVERIFY(first);
+        ConnectionBar *firstBar = first->bar();
+        QTRY_VERIFY(barShownAtTop(first));
+        // The first bar pinned: it stays in sight over its session.
+        click(firstBar->findChild<QToolButton *>(u"cmdFijar"_s));
+        QTRY_VERIFY(firstBar->isPinned());
+
+        std::unique_ptr<frmMain> secondWindow = openWithCompany(&secondMsts);
+        QVERIFY(secondWindow);
+        QPointer<SessionWindow> second = connectAndWait(*secondWindow);
+        QVERIFY(second);
+        QVERIFY(second != first);
+        ConnectionBar *secondBar = second->bar();
+        QTRY_VERIFY(second->isActiveWindow() && second->isFullScreen());
+        QTRY_VERIFY(barShownAtTop(second));
+        // The first session's bar does not show over the second session.
+        QTRY_VERIFY(!firstBar->isVisible());
+
+        // The pointer at the top edge: only the bar of the session in view.
+        movePointer(second->geometry().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!secondBar->isVisible(), ConnectionBar::ShownMs + 5000);
+        movePointer(QPoint(second->geometry().center().x() + 200, second->geometry().top()));
+        QTRY_VERIFY(barShownAtTop(second));
+        QVERIFY(!firstBar->isVisible());
+        auto *disconnect = secondBar->findChild<QToolButton *>(u"cmdDesconectar"_s);
+        const QPoint onDisconnect = disconnect->mapToGlobal(disconnect->rect().center());
+        QCOMPARE(topWindowAt(onDisconnect), qulonglong(secondBar->winId()));
+
+        // "Desconectar" there ends the session in view; the other stays, and
+        // its bar comes back over it once it is in view again (as from the
+        // task bar).
+        clickAt(onDisconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(!secondMsts.isConnected(), 15000);
+        QTRY_VERIFY(!second || !second->isVisible());
+        QVERIFY(firstMsts.isConnected());
+        QVERIFY(first && first->isVisible());
+        QProcess::execute(u"xdotool"_s, {u"windowactivate"_s, QString::number(first->winId())});
+        QTRY_VERIFY(first->isActiveWindow());
+        QTRY_VERIFY(barShownAtTop(first));
+        auto *firstDisconnect = firstBar->findChild<QToolButton *>(u"cmdDesconectar"_s);
+        QTRY_COMPARE(topWindowAt(firstDisconnect->mapToGlobal(firstDisconnect->rect().center())),
+                     qulonglong(firstBar->winId()));
+        click(firstDisconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(!firstMsts.isConnected(), 15000);
+        QCOMPARE(m_messages, QStringList());
     }
 
     // A desktop as big as the screen, out of full screen: a window that fits
