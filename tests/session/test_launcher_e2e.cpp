@@ -233,8 +233,13 @@ private:
             ++m_passwordBoxes;
             if (m_passwordBoxes == 1 && !qEnvironmentVariableIsEmpty("VQTS_SCREENSHOTS")
                 && QTest::qWaitForWindowExposed(input)) {
-                QTest::qWait(300); // its first paint
-                saveScreen(u"contrasena"_s);
+                // Once it is painted: its background on the screen.
+                const bool painted = QTest::qWaitFor([input] {
+                    return looksLike(input->screen()->grabWindow(0).toImage().pixelColor(input->mapToGlobal(QPoint(2, 2))),
+                                     input->palette().color(QPalette::Window));
+                });
+                if (painted)
+                    saveScreen(u"contrasena"_s);
             }
             QLineEdit *edit = input->findChild<QLineEdit *>();
             if (edit->echoMode() != QLineEdit::Password)
@@ -287,6 +292,19 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // The session's end has gone through the launcher, which shows any
+    // message as it handles the end or in an event it posts then: `ended`
+    // (watched from after the launcher's own connection) has come and the
+    // posted events are through. Nothing more comes after this.
+    static bool endHandled(QSignalSpy &ended)
+    {
+        if (ended.isEmpty() && !ended.wait(15000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return true;
     }
 
     // A window is shown that keeps the program running (Qt ends it when the
@@ -410,6 +428,7 @@ private Q_SLOTS:
         vqts::Msts msts;
         std::unique_ptr<frmMain> window = openWithCompany(&msts);
         QVERIFY(window);
+        QSignalSpy ended(&msts, &vqts::Msts::ended);
         QCOMPARE(window->controls().txtUserName->text(), vqts::sys::userName());
         SessionWindow *session = connectAndWait(*window);
         QVERIFY(session);
@@ -494,7 +513,7 @@ private Q_SLOTS:
         QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
         QCOMPARE(msts.lastEnd().exitCode, 0);
         QTRY_VERIFY(!guard || !guard->isVisible());
-        QTest::qWait(300);
+        QVERIFY(endHandled(ended));
         QCOMPARE(m_messages, QStringList());
         QCOMPARE(m_passwordBoxes, 1);
     }
@@ -641,6 +660,7 @@ private Q_SLOTS:
         vqts::Msts msts;
         std::unique_ptr<frmMain> window = openWithCompany(&msts);
         QVERIFY(window);
+        QSignalSpy ended(&msts, &vqts::Msts::ended);
         SessionWindow *session = connectAndWait(*window);
         QVERIFY(session);
         session->leaveFullScreen();
@@ -651,7 +671,7 @@ private Q_SLOTS:
         QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
         QCOMPARE(msts.lastEnd().exitCode, 0);
         QTRY_VERIFY(!findWindow(titleFor(m_server->address())));
-        QTest::qWait(300);
+        QVERIFY(endHandled(ended));
         QCOMPARE(m_messages, QStringList());
     }
 
@@ -749,6 +769,7 @@ private Q_SLOTS:
 
         vqts::Msts msts;
         frmMain window(&msts);
+        QSignalSpy ended(&msts, &vqts::Msts::ended);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.controls().txtServer->setText(address);
@@ -775,7 +796,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 20000);
         QTRY_VERIFY(!session);
         if (cancel) {
-            QTest::qWait(300);
+            QVERIFY(endHandled(ended));
             QCOMPARE(m_messages, QStringList());
         } else {
             QTRY_COMPARE(m_messages.size(), 1);
@@ -901,13 +922,14 @@ private Q_SLOTS:
         const qsizetype sessions = xrdpSessions();
         std::unique_ptr<frmMain> window = connectTyped(server->address(), knownUser ? server->user() : u"vqts-nadie"_s);
         QVERIFY(window);
+        QSignalSpy ended(&window->msts(), &vqts::Msts::ended);
         if (message.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(xrdpSessions() > sessions, 30000);
             QCOMPARE(m_passwordBoxes, 1);
             QVERIFY(server->logOff());
             QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
             QCOMPARE(window->msts().lastEnd().exitCode, 12);
-            QTest::qWait(300);
+            QVERIFY(endHandled(ended));
             QCOMPARE(m_messages, QStringList());
             return;
         }
