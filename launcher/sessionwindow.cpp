@@ -523,7 +523,6 @@ void SessionWindow::keepKeyboardWithClient()
     event.xcrossing.mode = NotifyNormal;
     event.xcrossing.detail = NotifyNonlinear;
     event.xcrossing.same_screen = True;
-    event.xcrossing.focus = True;
     XSendEvent(display, Window(m_client), False, EnterWindowMask, &event);
     XFlush(display);
 }
