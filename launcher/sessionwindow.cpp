@@ -279,6 +279,16 @@ bool SessionWindow::nativeEventFilter(const QByteArray &eventType, void *message
             m_client = 0;
         break;
     }
+    case XCB_FOCUS_IN: {
+        // The window manager gives the keyboard to our window (as it
+        // switches full screen, say): it goes on to the client. (Focus
+        // moves that grabs make are not the window manager's.)
+        const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+        if (m_client && focus->event == winId() && focus->detail != XCB_NOTIFY_DETAIL_POINTER
+            && (focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
+            focusClient();
+        break;
+    }
     case XCB_ENTER_NOTIFY: {
         // The pointer is on one of our windows over the session (the bar,
         // the black bars around the desktop).

@@ -492,6 +492,11 @@ private Q_SLOTS:
         movePointer(area->mapToGlobal(area->rect().center()));
         QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
         QTRY_VERIFY(session->isFullScreen());
+        // Once the window manager is through and the client has the
+        // keyboard again.
+        QTRY_COMPARE(session->geometry(), session->screen()->geometry());
+        QTRY_COMPARE(inputFocus(), session->clientWindow());
+        QTRY_VERIFY(keyboardHeldByAnother());
         QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
         QTRY_VERIFY(!session->isFullScreen());
         QTRY_COMPARE(area->size(), QSize(800, 600));
