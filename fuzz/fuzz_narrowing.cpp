@@ -10,6 +10,7 @@
 // after another.
 #include "fuzzcheck.h"
 #include "lookup/search/narrowing.h"
+#include "support/text.h"
 #include "support/db/database.h"
 #include "support/failure.h"
 
@@ -229,10 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList typed = typedTexts(data + 1, size - 1);
     const vqts::search::NarrowedQuery query = narrowed(shape.base, typed);
     const QVariantList patterns = patternsOf(typed);
-    // The typed texts are values, never part of the statement: the same
-    // number of empty texts gives the same statement.
+    // The typed texts are values, never part of the statement: only whether
+    // each has an accented letter counts (it chooses the comparison), so
+    // stand-ins with the same accents give the same statement.
     fuzzCheck(query.parameters == patterns);
-    fuzzCheck(narrowed(shape.base, QStringList(typed.size(), QString())).sql == query.sql);
+    QStringList standIns;
+    for (const QString &text : typed)
+        standIns.append(vqts::text::hasAccent(text) ? u"á"_s : QString());
+    fuzzCheck(narrowed(shape.base, standIns).sql == query.sql);
 
     QStringList rows;
     try {

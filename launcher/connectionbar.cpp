@@ -1,12 +1,16 @@
 #include "launcher/connectionbar.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,8 +79,8 @@ QToolButton *barButton(QWidget *parent, const QString &name, const QIcon &icon, 
 } // namespace
 
 ConnectionBar::ConnectionBar(QWidget *session)
-    : QWidget(session, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
+    : QWidget(session, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::X11BypassWindowManagerHint),
       m_hideTimer(new QTimer(this))
 {
     setObjectName(u"barraConexion"_s);
@@ -150,9 +154,39 @@ void ConnectionBar::showAt(const QRect &screen)
 {
     const int width = qBound(qMin(400, screen.width()), sizeHint().width() + 40, screen.width() * 2 / 3);
     setGeometry(screen.x() + (screen.width() - width) / 2, screen.y(), width, sizeHint().height());
+    // Stacked before it is mapped: it never shows over another window.
+    stayAboveSession();
     show();
-    raise();
     keepShown();
+}
+
+void ConnectionBar::stayAboveSession()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *display = x11 ? x11->display() : nullptr;
+    if (!display) {
+        raise();
+        return;
+    }
+    // The session's window as the window manager stacks it: its frame.
+    Window session = Window(parentWidget()->window()->winId());
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, session, &root, &parent, &children, &count))
+            return;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        session = parent;
+    }
+    XWindowChanges changes{};
+    changes.sibling = session;
+    changes.stack_mode = Above;
+    XConfigureWindow(display, Window(winId()), CWSibling | CWStackMode, &changes);
+    XFlush(display);
 }
 
 void ConnectionBar::keepShown()

@@ -13,6 +13,10 @@ namespace vqts {
 // disconnect. It never takes the keyboard (typing goes on to the session):
 // a frameless tool window that does not accept focus, with buttons that take
 // none. Unless pinned it hides itself a few seconds after it was shown.
+//
+// It belongs to its session window and is stacked right above it, not above
+// every window: another window over the session (another session in full
+// screen) is over the bar too.
 class ConnectionBar : public QWidget
 {
     Q_OBJECT
@@ -32,6 +36,9 @@ public:
     void showAt(const QRect &screen);
     // The pointer is over the bar or at the screen's top edge: keep it.
     void keepShown();
+    // Right above the session window again (the window manager may have
+    // raised the session over the bar).
+    void stayAboveSession();
 
 Q_SIGNALS:
     void minimiseRequested();

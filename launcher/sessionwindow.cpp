@@ -279,6 +279,25 @@ bool SessionWindow::nativeEventFilter(const QByteArray &eventType, void *message
             m_client = 0;
         break;
     }
+    case XCB_FOCUS_IN: {
+        // The window manager gives the keyboard to our window (as it
+        // switches full screen, say): it goes on to the client. (Focus
+        // moves that grabs make are not the window manager's.)
+        const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+        if (m_client && focus->event == winId() && focus->detail != XCB_NOTIFY_DETAIL_POINTER
+            && (focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED))
+            focusClient();
+        break;
+    }
+    case XCB_ENTER_NOTIFY: {
+        // The pointer is on one of our windows over the session (the bar,
+        // the black bars around the desktop).
+        const auto *enter = static_cast<const xcb_enter_notify_event_t *>(message);
+        const QWidget *widget = QWidget::find(WId(enter->event));
+        if (widget && (widget->window() == this || widget->window() == m_bar))
+            keepKeyboardWithClient();
+        break;
+    }
     case XCB_PROPERTY_NOTIFY: {
         const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
         if (m_client && property->window == m_client)
@@ -303,8 +322,7 @@ void SessionWindow::clientShown(qulonglong window)
     if (isActiveWindow())
         focusClient();
     // The bar shows itself as the session opens.
-    if (isFullScreen() && !isMinimized())
-        m_bar->showAt(screen()->geometry());
+    showBar();
     Q_EMIT screenShown();
 }
 
@@ -426,6 +444,14 @@ bool SessionWindow::requestClientClose()
     return sent != 0;
 }
 
+void SessionWindow::showBar()
+{
+    // Only over the session in view: another one may be full screen on the
+    // same monitor.
+    if (isFullScreen() && !isMinimized() && isActiveWindow())
+        m_bar->showAt(screen()->geometry());
+}
+
 void SessionWindow::watchPointer()
 {
     // In full screen, the pointer at the top edge brings the bar back.
@@ -435,12 +461,12 @@ void SessionWindow::watchPointer()
     const QPoint pointer = QCursor::pos();
     const bool atTop = pointer.y() <= screenArea.top() + 1 && screenArea.contains(pointer);
     if (atTop && !m_pointerAtTop)
-        m_bar->showAt(screenArea);
+        showBar();
     else if (m_bar->isVisible() && (atTop || m_bar->geometry().contains(pointer)))
         m_bar->keepShown();
     // Above the session, also after the session window was raised.
     if (m_bar->isVisible())
-        m_bar->raise();
+        m_bar->stayAboveSession();
     m_pointerAtTop = atTop;
 }
 
@@ -490,6 +516,27 @@ void SessionWindow::focusClient()
     XFlush(display);
 }
 
+void SessionWindow::keepKeyboardWithClient()
+{
+    Display *display = x11Display();
+    if (!display || !m_client || !isFullScreen() || isMinimized() || !isActiveWindow())
+        return;
+    // The client lets the keyboard go whenever the pointer leaves its
+    // window, and takes it again when the pointer comes in: it is told that
+    // the pointer is back, so that every key still goes to the session.
+    XEvent event{};
+    event.xcrossing.type = EnterNotify;
+    event.xcrossing.display = display;
+    event.xcrossing.window = Window(m_client);
+    event.xcrossing.root = DefaultRootWindow(display);
+    event.xcrossing.time = CurrentTime;
+    event.xcrossing.mode = NotifyNormal;
+    event.xcrossing.detail = NotifyNonlinear;
+    event.xcrossing.same_screen = True;
+    XSendEvent(display, Window(m_client), False, EnterWindowMask, &event);
+    XFlush(display);
+}
+
 void SessionWindow::closeEvent(QCloseEvent *event)
 {
     // The window's close button disconnects; the window goes once the
@@ -506,11 +553,18 @@ void SessionWindow::closeEvent(QCloseEvent *event)
 void SessionWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        focusClient();
+    if (event->type() == QEvent::ActivationChange) {
+        // The bar comes and goes with the session in view.
+        if (isActiveWindow()) {
+            focusClient();
+            showBar();
+        } else {
+            m_bar->hide();
+        }
+    }
     if (event->type() == QEvent::WindowStateChange) {
         if (isFullScreen() && !isMinimized()) {
-            m_bar->showAt(screen()->geometry());
+            showBar();
             m_pointerWatch->start();
         } else {
             m_bar->hide();

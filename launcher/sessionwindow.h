@@ -77,7 +77,12 @@ private:
     void followClient();
     void clientShown(qulonglong window);
     void clientDecorationsChanged();
+    // The bar, when the session is full screen and in view.
+    void showBar();
     void watchPointer();
+    // The pointer is on our windows over the session: the client keeps the
+    // keyboard in full screen.
+    void keepKeyboardWithClient();
     // Out of full screen: the chosen desktop's size, or what of it fits the
     // screen's free area with its proportions.
     QRect windowGeometry() const;

@@ -3,8 +3,9 @@
 // QStringList with the same comparison. The list is the dialog's real one
 // (offscreen); a keystroke is the search box's own change of text: the
 // search and the selection moved to the row found.
-// Prints, per size, the time per keystroke of both for a plain word and for
-// a word with accents, side by side; targets: at most 5 ms at 100,000 rows
+// Prints, per size, the time per keystroke of both for a plain word, for a
+// word with accents and for a date typed as shown (dd/mm/yyyy, over dates
+// stored as yyyy-mm-dd), side by side; targets: at most 5 ms at 100,000 rows
 // and 16 ms (one frame) at 1,000,000.
 
 #include "lookup/dialog/Lib_FrmCons3.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -26,11 +28,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int Runs = 5;
-constexpr int Column = 1; // searched: the first sub-item (box 1)
+constexpr int NameColumn = 1; // the first sub-item (box 1)
+constexpr int DateColumn = 3;
 
 // What a person types, a keystroke at a time: a word whose only row stands
 // near the end of the list.
 const QString Word = u"zanahorias"_s;
+
+// What a person types: a text, in the search box of a column.
+struct Typed
+{
+    QString text;
+    int column;
+};
 
 // Words of the other rows, none of which begins with the typed word's first
 // letter, so that every keystroke walks the list as far as the end.
@@ -41,6 +51,13 @@ QString randomName(QRandomGenerator &random)
                                    u"Ménsula"_s,  u"Bisagra"_s,  u"Escuadra"_s};
     return words.at(random.bounded(int(words.size()))) + u' '
            + QString::number(random.bounded(1, 500)) + u" mm";
+}
+
+// Dates of the other rows: none in 1999, so that a date of it typed as shown
+// walks the list as far as the end.
+QString randomDate(QRandomGenerator &random)
+{
+    return QDate(2000, 1, 1).addDays(random.bounded(9000)).toString(Qt::ISODate);
 }
 
 // Times one pass over every keystroke with each search in turn, `Runs`
@@ -69,39 +86,45 @@ struct Figures
     double bare = 0;      // ms per keystroke of the bare scan
 };
 
-// Types each word a keystroke at a time into search box 1 of a list of
-// `rows` rows, whose only row that begins with the word stands near the end.
-std::vector<Figures> measure(int rows, const QStringList &words)
+// Types each text a keystroke at a time into its search box, in a list of
+// `rows` rows whose only row that begins with the text stands near the end.
+std::vector<Figures> measure(int rows, const QList<Typed> &typed)
 {
     Lib_FrmCons3 dialog;
     vqts::ListView &list = *dialog.ListView1;
     list.addColumn(u"CODIGO"_s, 1500);
     list.addColumn(u"DESCRIPCION"_s, 3000);
     list.addColumn(u"FAMILIA"_s, 1500);
-    dialog.addSearchBox();
-    dialog.addSearchBox();
+    list.addColumn(u"FECHA"_s, 1500);
+    for (int box = 0; box < 4; ++box)
+        dialog.addSearchBox();
     QRandomGenerator random(20240601);
-    QStringList column;
-    column.reserve(rows);
+    const int found = rows - 10; // the row of the wanted texts
     for (int row = 0; row < rows; ++row) {
-        const int word = row - (rows - 10 - int(words.size()));
-        QString name = word >= 0 && word < words.size() ? u"  "_s + words.at(word) + u" rallada"_s
-                                                        : randomName(random);
-        column.append(name);
-        dialog.session().rows().addRow(QStringList{u"ART%1"_s.arg(row, 7, 10, QChar(u'0')),
-                                                   std::move(name), u"Familia %1"_s.arg(row % 37)});
+        dialog.session().rows().addRow(QStringList{
+            u"ART%1"_s.arg(row, 7, 10, QChar(u'0')),
+            row >= found && row - found < typed.size() ? u"  "_s + typed.at(row - found).text + u" rallada"_s
+                                                       : randomName(random),
+            u"Familia %1"_s.arg(row % 37),
+            row == found ? u"1999-12-31"_s : randomDate(random)});
     }
+    dialog.session().rows().findDateColumns();
     dialog.show();
     QApplication::processEvents();
-    QComboBox *box = dialog.CmbSearch[Column];
 
     std::vector<Figures> figures;
     int checksum = 0;
-    for (const QString &word : words) {
-        // The word, then one letter more, which matches no row.
+    for (const Typed &text : typed) {
+        QComboBox *box = dialog.CmbSearch[text.column];
+        // What the column shows, for the bare scan.
+        QStringList column;
+        column.reserve(rows);
+        for (int row = 0; row < rows; ++row)
+            column.append(dialog.session().rows().shownText(row, text.column));
+        // The text, then one letter more, which matches no row.
         QStringList keystrokes;
-        for (qsizetype n = 1; n <= word.size() + 1; ++n)
-            keystrokes.append(QString(word + u'x').left(n));
+        for (qsizetype n = 1; n <= text.text.size() + 1; ++n)
+            keystrokes.append(QString(text.text + u'x').left(n));
         const auto best = bestPasses(
             keystrokes,
             {[&](const QString &typed) {
@@ -131,15 +154,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList words{Word, u"ñandú"_s};
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    const QList<Typed> words{{Word, NameColumn}, {u"ñandú"_s, NameColumn}, {u"31/12/1999"_s, DateColumn}};
     const std::vector<Figures> small = measure(100000, words);
     const std::vector<Figures> large = measure(1000000, words);
     std::printf("ms per keystroke (search and selection)    100,000 rows   1,000,000 rows\n");
     for (qsizetype w = 0; w < words.size(); ++w) {
         std::printf("  \"%s\" search box                     %10.3f      %10.3f\n",
-                    qPrintable(words.at(w)), small[w].keystroke, large[w].keystroke);
+                    qPrintable(words.at(w).text), small[w].keystroke, large[w].keystroke);
         std::printf("  \"%s\" bare QStringList scan          %10.3f      %10.3f\n",
-                    qPrintable(words.at(w)), small[w].bare, large[w].bare);
+                    qPrintable(words.at(w).text), small[w].bare, large[w].bare);
     }
     std::printf("targets: <= 5 ms at 100,000 rows, <= 16 ms at 1,000,000\n");
     double worstSmall = 0;

@@ -35,12 +35,15 @@ int searchBoxIndex(const QList<QComboBox *> &boxes, const QObject *object)
     return -1;
 }
 
-// Offers the distinct values of the box's column in its drop-down list. The
-// text in the box, and so the search, stays as it is.
+// Offers the distinct values of the box's column in its drop-down list, as
+// the list shows them (dates in their order). The text in the box, and so
+// the search, stays as it is.
 void fillWithPossibleValues(QComboBox *box, const vqts::ListRowsModel &rows, int column)
 {
-    const QStringList values = vqts::search::possibleValues(
+    QStringList values = vqts::search::possibleValues(
         rows.rows(), [&](int position) { return rows.text(position, column); });
+    for (QString &value : values)
+        value = rows.shownValue(column, value);
     const QSignalBlocker blocker(box);
     const QString text = box->currentText();
     box->clear();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,6 +72,85 @@ QString shownDate(const QString &stored, const QString &format)
         text += u' ' + when.time().toString(u"HH:mm:ss"_s);
     return text;
 }
+
+// Compares a typed text with the shown form of stored dates without writing
+// each date out: a stored "yyyy-MM-dd[Thh:mm:ss[.zzz]]" gives each
+// character of its shown form from a fixed place.
+class ShownDatePrefix
+{
+public:
+    ShownDatePrefix(QStringView typed, QStringView format) : m_typed(typed)
+    {
+        struct Field { QStringView name; int from; };
+        static constexpr Field fields[] = {{u"yyyy", 0}, {u"MM", 5}, {u"dd", 8}};
+        int found = 0;
+        for (qsizetype i = 0; i < format.size();) {
+            const auto field = std::find_if(std::begin(fields), std::end(fields), [&](const Field &f) {
+                return format.sliced(i).startsWith(f.name);
+            });
+            if (field != std::end(fields)) {
+                for (qsizetype k = 0; k < field->name.size(); ++k)
+                    m_from.append(field->from + int(k));
+                ++found;
+                i += field->name.size();
+            } else if (format[i].isLetter() || format[i] == u'\'') {
+                return; // a field of another kind: not usable
+            } else {
+                m_from.append(-1 - format[i].unicode());
+                ++i;
+            }
+        }
+        m_usable = found == 3 && m_from.size() == 10;
+    }
+
+    // Whether the shown form of `stored` begins with the typed text; nothing
+    // when `stored` is not in the plain form this compares.
+    std::optional<bool> matches(QByteArrayView stored) const
+    {
+        const qsizetype size = stored.size();
+        if (!m_usable || !(size == 10 || size == 19 || (size == 23 && stored[19] == '.')))
+            return std::nullopt;
+        const auto digits = [&](qsizetype at, qsizetype count, int &value) {
+            value = 0;
+            for (qsizetype k = at; k < at + count; ++k) {
+                if (stored[k] < '0' || stored[k] > '9')
+                    return false;
+                value = value * 10 + (stored[k] - '0');
+            }
+            return true;
+        };
+        int year, month, day, hour = 0, minute = 0, second = 0, ms = 0;
+        if (!digits(0, 4, year) || stored[4] != '-' || !digits(5, 2, month) || stored[7] != '-'
+            || !digits(8, 2, day) || !QDate::isValid(year, month, day)) {
+            return std::nullopt;
+        }
+        const bool timed = size > 10;
+        if (timed && ((stored[10] != 'T' && stored[10] != ' ') || !digits(11, 2, hour) || stored[13] != ':'
+                      || !digits(14, 2, minute) || stored[16] != ':' || !digits(17, 2, second)
+                      || (size == 23 && !digits(20, 3, ms)) || !QTime::isValid(hour, minute, second, ms))) {
+            return std::nullopt;
+        }
+        if (m_typed.size() > (timed ? 19 : 10))
+            return false;
+        for (qsizetype i = 0; i < m_typed.size(); ++i) {
+            char16_t shown;
+            if (i < 10)
+                shown = m_from[i] < 0 ? char16_t(-1 - m_from[i]) : char16_t(stored[m_from[i]]);
+            else
+                shown = i == 10 ? u' ' : char16_t(stored[i]);
+            if (m_typed[i] != QChar(shown))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QStringView m_typed;
+    // For each character of the shown date, where it comes from in the
+    // stored one; -1 - c for a separator c of the format.
+    QList<int> m_from;
+    bool m_usable = false;
+};
 
 } // namespace
 
@@ -188,9 +268,14 @@ int ListRowsModel::findPrefix(int column, QStringView trimmedText) const
     checkSubItem(column);
     if (isDateColumn(column)) {
         const QString format = shownDateFormat();
+        const QByteArray typed = trimmedText.toUtf8();
+        const ShownDatePrefix shown(trimmedText, format);
         for (int position = 0; position < rows(); ++position) {
-            const QString stored = m_texts.text(m_order.rowAt(position), column);
-            if (stored.startsWith(trimmedText) || shownDate(stored, format).startsWith(trimmedText))
+            const QByteArrayView stored = m_texts.utf8(m_order.rowAt(position), column);
+            if (stored.startsWith(typed))
+                return position;
+            const std::optional<bool> found = shown.matches(stored);
+            if (found ? *found : shownDate(QString::fromUtf8(stored), format).startsWith(trimmedText))
                 return position;
         }
         return -1;
@@ -306,7 +391,11 @@ bool ListRowsModel::isDateColumn(int column) const
 
 QString ListRowsModel::shownText(int position, int column) const
 {
-    const QString stored = text(position, column);
+    return shownValue(column, text(position, column));
+}
+
+QString ListRowsModel::shownValue(int column, const QString &stored) const
+{
     return isDateColumn(column) ? shownDate(stored, shownDateFormat()) : stored;
 }
 
@@ -350,6 +439,7 @@ void ListRowsModel::setSort(bool on, int column, bool descending)
         std::vector<double>().swap(m_values);
         m_order.mergePending();
     }
+    Q_EMIT sortChanged();
 }
 
 void ListRowsModel::scheduleSettle()

@@ -108,6 +108,8 @@ public:
     bool isDateColumn(int column) const;
     // What the list shows for a cell.
     QString shownText(int position, int column) const;
+    // What the list shows for `stored`, a value of `column`.
+    QString shownValue(int column, const QString &stored) const;
 
     bool isSorted() const { return m_sorted; }
     void setSorted(bool on);
@@ -138,6 +140,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    // The sort's mode, key or direction was set.
+    void sortChanged();
 
 private:
     int rowAt(int position) const; // checks the position; its row number

@@ -94,6 +94,7 @@ void ListView::setRowsModel(ListRowsModel *model)
     connect(model, &QAbstractItemModel::columnsRemoved, this, &ListView::columnsChanged);
     connect(model, &QAbstractItemModel::modelReset, this, &ListView::columnsChanged);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::sorted);
+    connect(model, &ListRowsModel::sortChanged, this, &ListView::showSortIndicator);
     showSortIndicator();
 }
 

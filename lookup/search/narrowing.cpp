@@ -2,6 +2,7 @@
 
 #include "support/db/sqlserverdialect.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 #include <QRegularExpression>
 
@@ -532,7 +533,12 @@ NarrowedQuery narrowQuery(const QString &sql, const QVariantList &parameters, QS
     front.prepend(prefix);
 
     // The new marker stands after every marker in front of it.
-    NarrowedQuery result{front + subject + u" like ? "_s + back, parameters};
+    // A text typed without accented letters finds the words with them too,
+    // as the search while typing does (SQLite's LIKE of ours already does).
+    const QString like = text::hasAccent(typed)
+                             ? u" like ? "_s
+                             : u" like ? COLLATE "_s + QStringView(db::dialect::AccentBlindCollation) + u' ';
+    NarrowedQuery result{front + subject + like + back, parameters};
     const int before = markersBefore(front, front.size());
     result.parameters.insert(std::clamp<qsizetype>(before, 0, result.parameters.size()),
                              likePattern(typed));

@@ -26,6 +26,10 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 ConnectionPtr openSqlite(const QString &path);
 ConnectionPtr openOdbc(const QString &connectionString);
 
+// Gives every SQLite connection this process opens from now on, those of the
+// SQLite ODBC driver included, our LIKE and collations (see openSqlite).
+void addSpanishTextToEverySqlite();
+
 // An engine error: its description is the engine's own message.
 [[noreturn]] void throwDatabaseError(const QString &engineMessage);
 // The engine would not run a query: says so in Spanish, with the engine's

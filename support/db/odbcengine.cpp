@@ -372,8 +372,8 @@ std::vector<BoundValue> bindParameters(SQLHSTMT statement, const QVariantList &p
 class OdbcConnection final : public Connection
 {
 public:
-    OdbcConnection(HandlesPtr handles, bool speaksSqlite)
-        : m_handles(std::move(handles)), m_speaksSqlite(speaksSqlite) {}
+    OdbcConnection(HandlesPtr handles, bool speaksSqlite, QStringView collation)
+        : m_handles(std::move(handles)), m_speaksSqlite(speaksSqlite), m_collation(collation.toString()) {}
 
     RecordSetPtr openQuery(const QString &sql, const QVariantList &parameters) override
     {
@@ -392,9 +392,7 @@ public:
             m_handles->freeStatement(statement);
             throwQueryRejected(message);
         };
-        // The driver's SQLite takes no collation of ours: its texts are
-        // ordered with letter case ignored, accented letters after "z".
-        const QString text = m_speaksSqlite ? dialect::forSqlite(sql, u"NOCASE") : sql;
+        const QString text = m_speaksSqlite ? dialect::forSqlite(sql, m_collation) : sql;
         SQLRETURN rc = SQL_SUCCESS;
         if (parameters.isEmpty()) {
             rc = SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
@@ -423,6 +421,7 @@ private:
     // A SQLite database behind ODBC gets SQL Server's TOP adapted as the
     // SQLite engine does; every other server receives the query unchanged.
     bool m_speaksSqlite;
+    QString m_collation; // what SQLite orders texts by
 };
 
 // The database product's name as the driver reports it.
@@ -434,6 +433,18 @@ QString dbmsName(SQLHDBC dbc)
         return QString();
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(name),
                               qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(name) - 1));
+}
+
+// True when the driver's SQLite knows the Spanish collation.
+bool hasOurCollation(SQLHDBC dbc)
+{
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement)))
+        return false;
+    const QString probe = u"SELECT 1 ORDER BY 1 COLLATE "_s + QStringView(dialect::SpanishCollation);
+    const bool known = SQL_SUCCEEDED(SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(probe)), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return known;
 }
 
 // The SQLite ODBC driver creates a database file that does not exist; its
@@ -464,6 +475,9 @@ ConnectionPtr openOdbc(const QString &connectionString)
     // take it as a hint (SQL Server's do not enforce it); the statements
     // themselves are checked before they are sent.
     SQLSetConnectAttrW(handles->dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    // A SQLite database behind the driver gets our LIKE and collations when
+    // the driver runs on this process's SQLite.
+    addSpanishTextToEverySqlite();
     const QString sent = withoutFileCreation(connectionString);
     const SQLRETURN rc = SQLDriverConnectW(handles->dbc, nullptr, const_cast<SQLWCHAR *>(wide(sent)), SQL_NTS,
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -471,7 +485,11 @@ ConnectionPtr openOdbc(const QString &connectionString)
         fail(handles->errorText(SQL_HANDLE_DBC, handles->dbc));
     handles->connected = true;
     const bool speaksSqlite = dbmsName(handles->dbc).contains(u"SQLite"_s, Qt::CaseInsensitive);
-    return std::make_shared<OdbcConnection>(std::move(handles), speaksSqlite);
+    // A driver on another copy of SQLite than ours has no collation of
+    // ours: its texts are ordered with letter case ignored, accented letters
+    // after "z".
+    const QStringView collation = speaksSqlite && !hasOurCollation(handles->dbc) ? u"NOCASE" : dialect::SpanishCollation;
+    return std::make_shared<OdbcConnection>(std::move(handles), speaksSqlite, collation);
 }
 
 } // namespace vqts::db

@@ -4,6 +4,7 @@
 #include "support/db/engine.h"
 #include "support/db/likepattern.h"
 #include "support/db/sqlserverdialect.h"
+#include "support/text.h"
 
 #include <QCollator>
 #include <QList>
@@ -68,6 +69,23 @@ int spanishCompare(void *collator, int sizeA, const void *a, int sizeB, const vo
         QStringView(static_cast<const char16_t *>(b), sizeB / 2));
 }
 
+// The same, with accents ignored as well (á = a, ñ = n).
+int accentBlindCompare(void *collator, int sizeA, const void *a, int sizeB, const void *b)
+{
+    const auto folded = [](const void *text, int size) {
+        QString result;
+        for (char32_t c : QStringView(static_cast<const char16_t *>(text), size / 2).toUcs4()) {
+            const char32_t f = text::searchFolded(c, true);
+            if (QChar::requiresSurrogates(f))
+                result.append(QChar(QChar::highSurrogate(f))).append(QChar(QChar::lowSurrogate(f)));
+            else
+                result.append(QChar(char16_t(f)));
+        }
+        return result;
+    };
+    return static_cast<QCollator *>(collator)->compare(folded(a, sizeA), folded(b, sizeB));
+}
+
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     for (int i = 0; i < argc; ++i) {
@@ -89,6 +107,44 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
     sqlite3_result_int(context, likeMatches(bytes(0), bytes(1), escape) ? 1 : 0);
 }
+
+// SQL Server's way with Spanish texts, on a SQLite connection: LIKE that
+// ignores letter case (and accents, for a pattern written without them),
+// and the collations the queries name: Spanish order with case ignored, and
+// the one F5 names to compare without accents.
+void addSpanishText(sqlite3 *db)
+{
+    for (int argc : {2, 3}) {
+        sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, likeFunction, nullptr, nullptr, nullptr);
+    }
+    const auto addCollation = [db](QStringView name, auto compare) {
+        auto *collator = new QCollator(QLocale(QLocale::Spanish, QLocale::Spain));
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        sqlite3_create_collation_v2(db, name.toUtf8().constData(), SQLITE_UTF16, collator, compare,
+                                    [](void *collator) { delete static_cast<QCollator *>(collator); });
+    };
+    addCollation(dialect::SpanishCollation, spanishCompare);
+    addCollation(dialect::AccentBlindCollation, accentBlindCompare);
+}
+
+// Run by SQLite for every connection opened in this process after it is
+// registered, those the SQLite ODBC driver opens included.
+int addSpanishTextOnOpen(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    addSpanishText(db);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void addSpanishTextToEverySqlite()
+{
+    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addSpanishTextOnOpen));
+    Q_UNUSED(registered);
+}
+
+namespace {
 
 // The text of a REAL value: the shortest text that reads back as the same
 // number, as QString::number(value, 'g', QLocale::FloatingPointShortest)
@@ -471,16 +527,7 @@ ConnectionPtr openSqlite(const QString &path)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    for (int argc : {2, 3}) {
-        sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   nullptr, likeFunction, nullptr, nullptr, nullptr);
-    }
-    // Texts ordered as SQL Server orders them: Spanish, letter case ignored.
-    auto *collator = new QCollator(QLocale(QLocale::Spanish, QLocale::Spain));
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    sqlite3_create_collation_v2(
-        db, QStringView(dialect::SpanishCollation).toUtf8().constData(), SQLITE_UTF16, collator,
-        spanishCompare, [](void *collator) { delete static_cast<QCollator *>(collator); });
+    addSpanishText(db);
     connection->allowOnlyReading();
     return connection;
 }

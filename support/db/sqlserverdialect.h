@@ -76,6 +76,10 @@ QString bracketed(QStringView name);
 // kept apart, as SQL Server's Modern_Spanish_CI_AS. The SQLite connection
 // registers one of this name.
 inline constexpr char16_t SpanishCollation[] = u"Modern_Spanish_CI_AS";
+// The collation F5 compares with when the typed text has no accented letter:
+// case and accents ignored, ñ taken as n. SQLite connections register one of
+// this name too (their LIKE already follows the typed text's accents).
+inline constexpr char16_t AccentBlindCollation[] = u"Latin1_General_CI_AI";
 
 // For SQLite, which orders texts byte by byte unless told: a statement that
 // ends in "ORDER BY <one name or number>" (blanks, comments and ";" after it

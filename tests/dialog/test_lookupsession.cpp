@@ -338,13 +338,6 @@ private Q_SLOTS:
         Lookup lookup;
         lookup.load(u"SELECT TOP 1000 [PRECIO],[NOMBRE] FROM PALABRAS ORDER BY [NOMBRE]"_s);
         const QStringList names = columnTexts(lookup.session, 1);
-        if (odbc) {
-            // The driver's SQLite takes no collation of ours: letter case
-            // ignored, accented letters after "z".
-            QCOMPARE(names, (QStringList{u"ala"_s, u"alba"_s, u"nube"_s, u"Zapato"_s, u"zeta"_s,
-                                         u"Álamo"_s, u"Épsilon"_s, u"Ñandú"_s}));
-            return;
-        }
         QCOMPARE(names, (QStringList{u"ala"_s, u"Álamo"_s, u"alba"_s, u"Épsilon"_s, u"nube"_s,
                                      u"Ñandú"_s, u"Zapato"_s, u"zeta"_s}));
         const QList<QStringList> queryOrder = rowsOf(lookup.session);
@@ -361,12 +354,17 @@ private Q_SLOTS:
                               u"Zapato"_s, u"Ñandú"_s, u"Álamo"_s}));
     }
 
+    void narrowingWithoutAccentsFindsAccentedWords_data() { headerClickAgreesWithQueryOrder_data(); }
+
     void narrowingWithoutAccentsFindsAccentedWords()
     {
-        // SQLite: F5 with a text typed without accents finds the words with
-        // them; one typed with an accent finds them as written.
+        // F5 with a text typed without accents finds the words with them;
+        // one typed with an accent finds them as written, case ignored.
+        QFETCH(bool, odbc);
         FixtureDatabase db({u"CREATE TABLE PALABRAS (NOMBRE TEXT)"_s,
                             u"INSERT INTO PALABRAS VALUES ('Ñandú'), ('nandu'), ('Álamo'), ('mano')"_s});
+        if (odbc)
+            vqts::db::setConnection(vqts::testing::sqliteOdbcConnection(db.path()));
         Lookup lookup;
         lookup.load(u"SELECT NOMBRE FROM PALABRAS ORDER BY NOMBRE"_s);
         lookup.session.narrowAndReload(lookup.view, u"NOMBRE"_s, u"NANDU"_s);

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void clearAfterSortOfLargeList();
     void findPositionWalksListOrder();
     void datesShownAsTheUserWritesThem();
+    void findDatePrefix_data();
+    void findDatePrefix();
     void findPrefix_data();
     void findPrefix();
 };
@@ -701,6 +703,49 @@ void TestListRowsModel::datesShownAsTheUserWritesThem()
     // Sorted by date.
     f.model.setSorted(true);
     QCOMPARE(f.column(), (QStringList{QString(), u"2023-12-05 10:30:00"_s, u"2024-01-31"_s}));
+}
+
+void TestListRowsModel::findDatePrefix_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("Spanish") << QLocale(QLocale::Spanish, QLocale::Spain);
+    QTest::newRow("American English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan);
+}
+
+void TestListRowsModel::findDatePrefix()
+{
+    // A date column's search finds, for every prefix of every shown or
+    // stored value, the first row whose shown or stored text begins with it.
+    QFETCH(QLocale, locale);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    // The column is judged a date column on plain dates; values of other
+    // forms come after.
+    Fixture f({{u"2024-01-31"_s}, {u"2023-12-05 10:30:00"_s}, {u"2023-12-05T10:30:07.250"_s}, {u"2020-02-29"_s}},
+              false);
+    f.model.findDateColumns();
+    for (const QString &odd : {u"2024-02-30"_s, u"0999-03-04"_s, u"2024-01-31 24:00:00"_s, u" 2021-06-07"_s,
+                               u"2021-06-07Z"_s, u"2021-6-7"_s, u"07/06/2021"_s, QString()}) {
+        f.model.addRow({odd});
+    }
+    f.model.settle();
+    QVERIFY(f.model.isDateColumn(0));
+    for (int row = 0; row < f.model.rows(); ++row) {
+        for (const QString &whole : {f.model.text(row, 0), f.model.shownText(row, 0)}) {
+            for (qsizetype n = 1; n <= whole.size() + 1; ++n) {
+                const QString typed = QString(whole + u'9').left(n).trimmed();
+                int expected = -1;
+                for (int position = 0; position < f.model.rows() && expected < 0; ++position) {
+                    if (f.model.text(position, 0).startsWith(typed) || f.model.shownText(position, 0).startsWith(typed))
+                        expected = position;
+                }
+                QCOMPARE(f.model.findPrefix(0, typed), expected);
+            }
+        }
+    }
 }
 
 void TestListRowsModel::findPrefix_data()

@@ -326,6 +326,9 @@ void TestListView::headerShowsTheSort()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     f.rows().setSortDescending(false);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Sorting off takes the arrow away.
+    f.rows().setSorted(false);
+    QVERIFY(!header->isSortIndicatorShown());
 }
 
 void TestListView::sortKeepsTheSelectedRowInSight()

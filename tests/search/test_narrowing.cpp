@@ -117,40 +117,40 @@ private Q_SLOTS:
         const Shape shapes[] = {
             {"group by qualified name, order by it", grouped, u"RUBRO"_s, {u"a"_s},
              u"SELECT T.RUBRO, COUNT(*) AS N FROM ARTICULOS T WHERE T.RUBRO LIKE ? GROUP BY T.RUBRO ORDER BY T.RUBRO"_s,
-             u"SELECT T.RUBRO, COUNT(*) AS N FROM ARTICULOS T GROUP BY T.RUBRO  having T.RUBRO like ? ORDER BY T.RUBRO"_s},
+             u"SELECT T.RUBRO, COUNT(*) AS N FROM ARTICULOS T GROUP BY T.RUBRO  having T.RUBRO like ? COLLATE Latin1_General_CI_AI ORDER BY T.RUBRO"_s},
             {"group by, two narrowings", grouped, u"RUBRO"_s, {u"a"_s, u"s"_s},
              u"SELECT T.RUBRO, COUNT(*) AS N FROM ARTICULOS T WHERE T.RUBRO LIKE ? AND T.RUBRO LIKE ? "
              u"GROUP BY T.RUBRO ORDER BY T.RUBRO"_s,
-             u"SELECT T.RUBRO, COUNT(*) AS N FROM ARTICULOS T GROUP BY T.RUBRO  having T.RUBRO like ? ORDER BY T.RUBRO"_s},
+             u"SELECT T.RUBRO, COUNT(*) AS N FROM ARTICULOS T GROUP BY T.RUBRO  having T.RUBRO like ? COLLATE Latin1_General_CI_AI ORDER BY T.RUBRO"_s},
             {"order by count(*) desc", byCount, u"RUBRO"_s, {u"e"_s},
              u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS WHERE RUBRO LIKE ? GROUP BY RUBRO ORDER BY COUNT(*) DESC"_s,
-             u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having [RUBRO] like ? ORDER BY COUNT(*) DESC"_s},
+             u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having [RUBRO] like ? COLLATE Latin1_General_CI_AI ORDER BY COUNT(*) DESC"_s},
             {"the count itself", byCount, u"N"_s, {u"4"_s},
              u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO HAVING COUNT(*) LIKE ? ORDER BY COUNT(*) DESC"_s,
-             u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having (COUNT(*)) like ? ORDER BY COUNT(*) DESC"_s},
+             u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having (COUNT(*)) like ? COLLATE Latin1_General_CI_AI ORDER BY COUNT(*) DESC"_s},
             {"row limit of a grouped query",
              u"SELECT TOP 2 RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO ORDER BY COUNT(*) DESC"_s, u"RUBRO"_s,
              {u"r"_s},
              u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS WHERE RUBRO LIKE ? GROUP BY RUBRO ORDER BY COUNT(*) DESC LIMIT 2"_s,
-             u"SELECT TOP 2 RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having [RUBRO] like ? ORDER BY COUNT(*) DESC"_s},
+             u"SELECT TOP 2 RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having [RUBRO] like ? COLLATE Latin1_General_CI_AI ORDER BY COUNT(*) DESC"_s},
             {"aggregates without group by",
              u"SELECT COUNT(*) AS N, MAX(PRECIO) AS MAXIMO FROM ARTICULOS"_s, u"N"_s, {u"3"_s},
              u"SELECT COUNT(*) AS N, MAX(PRECIO) AS MAXIMO FROM ARTICULOS HAVING COUNT(*) LIKE ?"_s,
-             u"SELECT COUNT(*) AS N, MAX(PRECIO) AS MAXIMO FROM ARTICULOS having (COUNT(*)) like ? "_s},
+             u"SELECT COUNT(*) AS N, MAX(PRECIO) AS MAXIMO FROM ARTICULOS having (COUNT(*)) like ? COLLATE Latin1_General_CI_AI "_s},
             {"alias, order by the column it names",
              u"SELECT CODIGO, DESCRIPCION AS NOMBRE FROM ARTICULOS ORDER BY DESCRIPCION"_s, u"NOMBRE"_s,
              {u"in"_s}, u"SELECT CODIGO, DESCRIPCION FROM ARTICULOS WHERE DESCRIPCION LIKE ? ORDER BY DESCRIPCION"_s,
-             u"SELECT CODIGO, DESCRIPCION AS NOMBRE FROM ARTICULOS  where (DESCRIPCION) like ? ORDER BY DESCRIPCION"_s},
+             u"SELECT CODIGO, DESCRIPCION AS NOMBRE FROM ARTICULOS  where (DESCRIPCION) like ? COLLATE Latin1_General_CI_AI ORDER BY DESCRIPCION"_s},
             {"alias, order by a qualified name",
              u"SELECT T.CODIGO, T.DESCRIPCION AS NOMBRE FROM ARTICULOS T ORDER BY T.CODIGO DESC"_s, u"NOMBRE"_s,
              {u"o"_s, u"a"_s},
              u"SELECT CODIGO, DESCRIPCION FROM ARTICULOS WHERE DESCRIPCION LIKE ? AND DESCRIPCION LIKE ? "
              u"ORDER BY CODIGO DESC"_s,
-             u"SELECT T.CODIGO, T.DESCRIPCION AS NOMBRE FROM ARTICULOS T  where (T.DESCRIPCION) like ? ORDER BY T.CODIGO DESC"_s},
+             u"SELECT T.CODIGO, T.DESCRIPCION AS NOMBRE FROM ARTICULOS T  where (T.DESCRIPCION) like ? COLLATE Latin1_General_CI_AI ORDER BY T.CODIGO DESC"_s},
             {"alias without AS, order by the alias",
              u"SELECT TOP 3 CODIGO, DESCRIPCION NOMBRE FROM ARTICULOS ORDER BY NOMBRE"_s, u"NOMBRE"_s, {u"a"_s},
              u"SELECT CODIGO, DESCRIPCION FROM ARTICULOS WHERE DESCRIPCION LIKE ? ORDER BY DESCRIPCION LIMIT 3"_s,
-             u"SELECT TOP 3 CODIGO, DESCRIPCION NOMBRE FROM ARTICULOS  where (DESCRIPCION) like ? ORDER BY NOMBRE"_s},
+             u"SELECT TOP 3 CODIGO, DESCRIPCION NOMBRE FROM ARTICULOS  where (DESCRIPCION) like ? COLLATE Latin1_General_CI_AI ORDER BY NOMBRE"_s},
             {"column of a join, the other table has one of the same name",
              u"SELECT T.CODIGO, T.DESCRIPCION FROM ARTICULOS T JOIN RUBROS R ON R.RUBRO = T.RUBRO "
              u"WHERE R.DESCRIPCION LIKE '%y%' ORDER BY T.CODIGO"_s,
@@ -158,17 +158,17 @@ private Q_SLOTS:
              u"SELECT CODIGO, DESCRIPCION FROM ARTICULOS WHERE RUBRO IN ('Pinturas', 'Maderas') "
              u"AND DESCRIPCION LIKE ? ORDER BY CODIGO"_s,
              u"SELECT T.CODIGO, T.DESCRIPCION FROM ARTICULOS T JOIN RUBROS R ON R.RUBRO = T.RUBRO "
-             u"WHERE ( R.DESCRIPCION LIKE '%y%' ) and T.DESCRIPCION like ? ORDER BY T.CODIGO"_s},
+             u"WHERE ( R.DESCRIPCION LIKE '%y%' ) and T.DESCRIPCION like ? COLLATE Latin1_General_CI_AI ORDER BY T.CODIGO"_s},
             {"distinct", u"SELECT DISTINCT RUBRO FROM ARTICULOS ORDER BY RUBRO DESC"_s, u"RUBRO"_s, {u"s"_s},
              u"SELECT DISTINCT RUBRO FROM ARTICULOS WHERE RUBRO LIKE ? ORDER BY RUBRO DESC"_s,
-             u"SELECT DISTINCT RUBRO FROM ARTICULOS  where [RUBRO] like ? ORDER BY RUBRO DESC"_s},
+             u"SELECT DISTINCT RUBRO FROM ARTICULOS  where [RUBRO] like ? COLLATE Latin1_General_CI_AI ORDER BY RUBRO DESC"_s},
             {"window function, order by a column not selected", ranked, u"DESCRIPCION"_s, {u"o"_s},
              u"SELECT CODIGO, DESCRIPCION, PUESTO FROM (SELECT CODIGO, DESCRIPCION, PRECIO, "
              u"ROW_NUMBER() OVER (ORDER BY PRECIO DESC) AS PUESTO FROM ARTICULOS) "
              u"WHERE DESCRIPCION LIKE ? ORDER BY PRECIO DESC"_s,
              u"SELECT [CODIGO], [DESCRIPCION], [PUESTO] FROM (SELECT CODIGO, DESCRIPCION, ROW_NUMBER() OVER "
              u"(ORDER BY PRECIO DESC) AS PUESTO, PRECIO AS vqts_sort1 FROM ARTICULOS ) AS vqts_narrowed "
-             u"where [DESCRIPCION] like ? ORDER BY vqts_sort1 DESC"_s},
+             u"where [DESCRIPCION] like ? COLLATE Latin1_General_CI_AI ORDER BY vqts_sort1 DESC"_s},
             {"window function, row limit",
              u"SELECT TOP 3 CODIGO, DESCRIPCION, RANK() OVER (ORDER BY PRECIO) AS PUESTO FROM ARTICULOS "
              u"ORDER BY PUESTO"_s,
@@ -176,7 +176,7 @@ private Q_SLOTS:
              u"SELECT * FROM (SELECT CODIGO, DESCRIPCION, RANK() OVER (ORDER BY PRECIO) AS PUESTO FROM ARTICULOS) "
              u"WHERE DESCRIPCION LIKE ? ORDER BY PUESTO LIMIT 3"_s,
              u"SELECT TOP 3 * FROM (SELECT  CODIGO, DESCRIPCION, RANK() OVER (ORDER BY PRECIO) AS PUESTO FROM "
-             u"ARTICULOS ) AS vqts_narrowed where [DESCRIPCION] like ? ORDER BY 3"_s},
+             u"ARTICULOS ) AS vqts_narrowed where [DESCRIPCION] like ? COLLATE Latin1_General_CI_AI ORDER BY 3"_s},
             {"union, order by an alias",
              u"SELECT DESCRIPCION AS NOMBRE FROM ARTICULOS WHERE PRECIO < 1 UNION SELECT RUBRO FROM ARTICULOS "
              u"ORDER BY NOMBRE DESC"_s,
@@ -184,42 +184,42 @@ private Q_SLOTS:
              u"SELECT NOMBRE FROM (SELECT DESCRIPCION AS NOMBRE FROM ARTICULOS WHERE PRECIO < 1 UNION "
              u"SELECT RUBRO FROM ARTICULOS) WHERE NOMBRE LIKE ? ORDER BY NOMBRE DESC"_s,
              u"SELECT * FROM (SELECT DESCRIPCION AS NOMBRE FROM ARTICULOS WHERE PRECIO < 1 UNION SELECT RUBRO FROM "
-             u"ARTICULOS ) AS vqts_narrowed where [NOMBRE] like ? ORDER BY 1 DESC"_s},
+             u"ARTICULOS ) AS vqts_narrowed where [NOMBRE] like ? COLLATE Latin1_General_CI_AI ORDER BY 1 DESC"_s},
             {"common table expressions, grouped",
              cte + u"SELECT RUBRO, COUNT(*) AS N FROM C GROUP BY RUBRO ORDER BY N DESC"_s, u"RUBRO"_s, {u"a"_s},
              u"SELECT RUBRO, COUNT(*) AS N FROM ARTICULOS WHERE PRECIO > 1 AND RUBRO LIKE ? GROUP BY RUBRO "
              u"ORDER BY N DESC"_s,
-             cte + u"SELECT RUBRO, COUNT(*) AS N FROM C GROUP BY RUBRO  having [RUBRO] like ? ORDER BY N DESC"_s},
+             cte + u"SELECT RUBRO, COUNT(*) AS N FROM C GROUP BY RUBRO  having [RUBRO] like ? COLLATE Latin1_General_CI_AI ORDER BY N DESC"_s},
             {"common table expressions, row limit",
              cte + u"SELECT TOP 2 RUBRO, PRECIO AS IMPORTE FROM C ORDER BY PRECIO DESC"_s, u"IMPORTE"_s, {u"."_s},
              u"SELECT RUBRO, PRECIO FROM ARTICULOS WHERE PRECIO > 1 AND PRECIO LIKE ? ORDER BY PRECIO DESC LIMIT 2"_s,
-             cte + u"SELECT TOP 2 RUBRO, PRECIO AS IMPORTE FROM C  where (PRECIO) like ? ORDER BY PRECIO DESC"_s},
+             cte + u"SELECT TOP 2 RUBRO, PRECIO AS IMPORTE FROM C  where (PRECIO) like ? COLLATE Latin1_General_CI_AI ORDER BY PRECIO DESC"_s},
             {"common table expressions hoisted, union",
              cte + u"SELECT RUBRO FROM C UNION SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO < 3 ORDER BY 1"_s,
              u"RUBRO"_s, {u"r"_s},
              u"SELECT RUBRO FROM (SELECT RUBRO FROM ARTICULOS WHERE PRECIO > 1 UNION "
              u"SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO < 3) WHERE RUBRO LIKE ? ORDER BY 1"_s,
              cte + u"SELECT * FROM (SELECT RUBRO FROM C UNION SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO < 3 ) "
-                   u"AS vqts_narrowed where [RUBRO] like ? ORDER BY 1"_s},
+                   u"AS vqts_narrowed where [RUBRO] like ? COLLATE Latin1_General_CI_AI ORDER BY 1"_s},
             {"top n percent, grouped",
              u"SELECT TOP 50 PERCENT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO ORDER BY N DESC"_s,
              u"RUBRO"_s, {u"a"_s}, QString(),
-             u"SELECT TOP 50 PERCENT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having [RUBRO] like ? "
+             u"SELECT TOP 50 PERCENT RUBRO, COUNT(*) AS N FROM ARTICULOS GROUP BY RUBRO  having [RUBRO] like ? COLLATE Latin1_General_CI_AI "
              u"ORDER BY N DESC"_s},
             {"top n with ties, window function",
              u"SELECT TOP 5 WITH TIES CODIGO, DESCRIPCION, DENSE_RANK() OVER (ORDER BY RUBRO) AS GRUPO "
              u"FROM ARTICULOS ORDER BY GRUPO"_s,
              u"DESCRIPCION"_s, {u"a"_s}, QString(),
              u"SELECT TOP 5 WITH TIES * FROM (SELECT  CODIGO, DESCRIPCION, DENSE_RANK() OVER (ORDER BY RUBRO) AS GRUPO "
-             u"FROM ARTICULOS ) AS vqts_narrowed where [DESCRIPCION] like ? ORDER BY 3"_s},
+             u"FROM ARTICULOS ) AS vqts_narrowed where [DESCRIPCION] like ? COLLATE Latin1_General_CI_AI ORDER BY 3"_s},
             {"top (n) percent with ties, plain",
              u"SELECT TOP (10) PERCENT WITH TIES CODIGO, DESCRIPCION FROM ARTICULOS ORDER BY PRECIO"_s,
              u"DESCRIPCION"_s, {u"a"_s}, QString(),
-             u"SELECT TOP (10) PERCENT WITH TIES CODIGO, DESCRIPCION FROM ARTICULOS  where [DESCRIPCION] like ? "
+             u"SELECT TOP (10) PERCENT WITH TIES CODIGO, DESCRIPCION FROM ARTICULOS  where [DESCRIPCION] like ? COLLATE Latin1_General_CI_AI "
              u"ORDER BY PRECIO"_s},
             {"alias = expression", u"SELECT CODIGO, NOMBRE = DESCRIPCION FROM ARTICULOS ORDER BY NOMBRE"_s,
              u"NOMBRE"_s, {u"a"_s}, QString(),
-             u"SELECT CODIGO, NOMBRE = DESCRIPCION FROM ARTICULOS  where (DESCRIPCION) like ? ORDER BY NOMBRE"_s},
+             u"SELECT CODIGO, NOMBRE = DESCRIPCION FROM ARTICULOS  where (DESCRIPCION) like ? COLLATE Latin1_General_CI_AI ORDER BY NOMBRE"_s},
         };
         const QString engines[][2] = {{u"sqlite"_s, m_path},
                                       {u"odbc"_s, vqts::testing::sqliteOdbcConnection(m_path)}};
@@ -314,55 +314,55 @@ private Q_SLOTS:
         const QVariantList none;
         const QVariantList x{u"%x%"_s};
         QTest::newRow("no where") << u"SELECT * FROM T"_s << none
-                                  << u"SELECT * FROM T where [F] like ? "_s << x;
+                                  << u"SELECT * FROM T where [F] like ? COLLATE Latin1_General_CI_AI "_s << x;
         QTest::newRow("where kept in parentheses")
             << u"SELECT * FROM T WHERE A=1 OR B=2"_s << none
-            << u"SELECT * FROM T WHERE ( A=1 OR B=2) and [F] like ? "_s << x;
+            << u"SELECT * FROM T WHERE ( A=1 OR B=2) and [F] like ? COLLATE Latin1_General_CI_AI "_s << x;
         QTest::newRow("sort tail stays at the end")
             << u"SELECT * FROM T ORDER BY A"_s << none
-            << u"SELECT * FROM T  where [F] like ? ORDER BY A"_s << x;
+            << u"SELECT * FROM T  where [F] like ? COLLATE Latin1_General_CI_AI ORDER BY A"_s << x;
         QTest::newRow("where only in a sub-query")
             << u"SELECT * FROM (SELECT * FROM U WHERE A=1) X order by B"_s << none
-            << u"SELECT * FROM (SELECT * FROM U WHERE A=1) X  where [F] like ? order by B"_s << x;
+            << u"SELECT * FROM (SELECT * FROM U WHERE A=1) X  where [F] like ? COLLATE Latin1_General_CI_AI order by B"_s << x;
         QTest::newRow("where only in the sort tail")
             << u"SELECT * FROM T order by WHEREABOUTS"_s << none
-            << u"SELECT * FROM T  where [F] like ? order by WHEREABOUTS"_s << x;
+            << u"SELECT * FROM T  where [F] like ? COLLATE Latin1_General_CI_AI order by WHEREABOUTS"_s << x;
         QTest::newRow("line comment at the end")
             << u"SELECT * FROM T -- all"_s << none
-            << u"SELECT * FROM T -- all\n where [F] like ? "_s << x;
+            << u"SELECT * FROM T -- all\n where [F] like ? COLLATE Latin1_General_CI_AI "_s << x;
         QTest::newRow("second narrowing binds after the first")
-            << u"SELECT * FROM T where [G] like ? "_s << QVariantList{u"%g%"_s}
-            << u"SELECT * FROM T where ( [G] like ? ) and [F] like ? "_s
+            << u"SELECT * FROM T where [G] like ? COLLATE Latin1_General_CI_AI "_s << QVariantList{u"%g%"_s}
+            << u"SELECT * FROM T where ( [G] like ? COLLATE Latin1_General_CI_AI ) and [F] like ? COLLATE Latin1_General_CI_AI "_s
             << QVariantList{u"%g%"_s, u"%x%"_s};
         QTest::newRow("marker in a sub-query before the condition")
             << u"SELECT * FROM T WHERE A IN (SELECT A FROM U WHERE B = ?) ORDER BY A"_s
             << QVariantList{1}
-            << u"SELECT * FROM T WHERE ( A IN (SELECT A FROM U WHERE B = ?) ) and [F] like ? ORDER BY A"_s
+            << u"SELECT * FROM T WHERE ( A IN (SELECT A FROM U WHERE B = ?) ) and [F] like ? COLLATE Latin1_General_CI_AI ORDER BY A"_s
             << QVariantList{1, u"%x%"_s};
         QTest::newRow("group by: condition in having, row limit and sort tail kept")
             << u"SELECT TOP 10 A, COUNT(*) AS N FROM T GROUP BY A ORDER BY A"_s << none
-            << u"SELECT TOP 10 A, COUNT(*) AS N FROM T GROUP BY A  having [F] like ? ORDER BY A"_s << x;
+            << u"SELECT TOP 10 A, COUNT(*) AS N FROM T GROUP BY A  having [F] like ? COLLATE Latin1_General_CI_AI ORDER BY A"_s << x;
         QTest::newRow("field is an alias: condition on its expression")
             << u"SELECT TOP 5 CODIGO, CANT AS [F] FROM T ORDER BY CODIGO"_s << none
-            << u"SELECT TOP 5 CODIGO, CANT AS [F] FROM T  where (CANT) like ? ORDER BY CODIGO"_s << x;
+            << u"SELECT TOP 5 CODIGO, CANT AS [F] FROM T  where (CANT) like ? COLLATE Latin1_General_CI_AI ORDER BY CODIGO"_s << x;
         QTest::newRow("alias only inside a literal")
             << u"SELECT A FROM T WHERE B <> 'x as F'"_s << none
-            << u"SELECT A FROM T WHERE ( B <> 'x as F') and [F] like ? "_s << x;
+            << u"SELECT A FROM T WHERE ( B <> 'x as F') and [F] like ? COLLATE Latin1_General_CI_AI "_s << x;
         QTest::newRow("statement end") << u"SELECT A FROM T UNION SELECT A FROM U; -- fin"_s << none
-                                       << u"SELECT * FROM (SELECT A FROM T UNION SELECT A FROM U) AS vqts_narrowed where [F] like ? "_s
+                                       << u"SELECT * FROM (SELECT A FROM T UNION SELECT A FROM U) AS vqts_narrowed where [F] like ? COLLATE Latin1_General_CI_AI "_s
                                        << x;
         QTest::newRow("statement end in a literal")
-            << u"SELECT A FROM T WHERE B = ';'"_s << none << u"SELECT A FROM T WHERE ( B = ';') and [F] like ? "_s << x;
+            << u"SELECT A FROM T WHERE B = ';'"_s << none << u"SELECT A FROM T WHERE ( B = ';') and [F] like ? COLLATE Latin1_General_CI_AI "_s << x;
         QTest::newRow("derived: a name alone is the output column's")
             << u"SELECT A AS B, B AS A, ROW_NUMBER() OVER (ORDER BY A) AS F FROM T ORDER BY A, T.B DESC"_s << none
             << u"SELECT [B], [A], [F] FROM (SELECT A AS B, B AS A, ROW_NUMBER() OVER (ORDER BY A) AS F, T.B AS "
-               u"vqts_sort1 FROM T ) AS vqts_narrowed where [F] like ? ORDER BY 2, vqts_sort1 DESC"_s
+               u"vqts_sort1 FROM T ) AS vqts_narrowed where [F] like ? COLLATE Latin1_General_CI_AI ORDER BY 2, vqts_sort1 DESC"_s
             << x;
         QTest::newRow("table name") << u" CLIENTES "_s << none
-                                    << u"SELECT * FROM CLIENTES where [F] like ? "_s << x;
+                                    << u"SELECT * FROM CLIENTES where [F] like ? COLLATE Latin1_General_CI_AI "_s << x;
         QTest::newRow("union: derived table")
             << u"SELECT A FROM T UNION SELECT A FROM U"_s << none
-            << u"SELECT * FROM (SELECT A FROM T UNION SELECT A FROM U) AS vqts_narrowed where [F] like ? "_s
+            << u"SELECT * FROM (SELECT A FROM T UNION SELECT A FROM U) AS vqts_narrowed where [F] like ? COLLATE Latin1_General_CI_AI "_s
             << x;
     }
 
@@ -375,6 +375,28 @@ private Q_SLOTS:
         const NarrowedQuery narrowed = narrowQuery(sql, parameters, u"F", u"x"_s);
         QCOMPARE(narrowed.sql, result);
         QCOMPARE(narrowed.parameters, bound);
+    }
+
+    // Typed without accented letters, the condition compares without
+    // accents on every engine; with one, by the column's own collation.
+    void accentRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("condition");
+        const QString blind = u"where [F] like ? COLLATE Latin1_General_CI_AI "_s;
+        const QString exact = u"where [F] like ? "_s;
+        QTest::newRow("plain letters") << u"nandu"_s << blind;
+        QTest::newRow("digits and signs") << u"12-B%"_s << blind;
+        QTest::newRow("eñe") << u"ña"_s << exact;
+        QTest::newRow("acute accent") << u"Álamo"_s << exact;
+        QTest::newRow("dieresis") << u"güe"_s << exact;
+    }
+
+    void accentRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, condition);
+        QCOMPARE(narrowQuery(u"SELECT * FROM T"_s, {}, u"F", typed).sql, u"SELECT * FROM T "_s + condition);
     }
 
     void typedTextIsOnlyAParameter_data()
@@ -391,7 +413,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         const NarrowedQuery narrowed = narrowQuery(u"SELECT * FROM T ORDER BY A"_s, {}, u"F", typed);
-        QCOMPARE(narrowed.sql, u"SELECT * FROM T  where [F] like ? ORDER BY A"_s);
+        QCOMPARE(narrowed.sql, u"SELECT * FROM T  where [F] like ? COLLATE Latin1_General_CI_AI ORDER BY A"_s);
         QCOMPARE(narrowed.parameters, QVariantList{QString(u'%' + typed + u'%')});
     }
 

@@ -186,23 +186,23 @@ private Q_SLOTS:
         const Qt::KeyboardModifiers none;
         // The typed text goes to the database only as the bound pattern
         // '%' + text + '%'.
-        const QString nombre = u" where [NOMBRE] like ? "_s;
+        const QString nombre = u" where [NOMBRE] like ? COLLATE Latin1_General_CI_AI "_s;
         QTest::newRow("no where") << Items << 1 << u"pat"_s << none << Items + nombre << 3;
         QTest::newRow("with where")
             << Items + u" WHERE CODIGO LIKE 'A%'"_s << 1 << u"e"_s << none
-            << Items + u" WHERE ( CODIGO LIKE 'A%') and [NOMBRE] like ? "_s << 2;
+            << Items + u" WHERE ( CODIGO LIKE 'A%') and [NOMBRE] like ? COLLATE Latin1_General_CI_AI "_s << 2;
         QTest::newRow("ORDER BY in capitals")
             << Items + u" ORDER BY NOMBRE DESC"_s << 0 << u"B"_s << none
-            << Items + u"  where [CODIGO] like ? ORDER BY NOMBRE DESC"_s << 2;
+            << Items + u"  where [CODIGO] like ? COLLATE Latin1_General_CI_AI ORDER BY NOMBRE DESC"_s << 2;
         QTest::newRow("lower-case order by")
             << Items + u" order by NOMBRE"_s << 0 << u"B"_s << none
-            << Items + u"  where [CODIGO] like ? order by NOMBRE"_s << 2;
+            << Items + u"  where [CODIGO] like ? COLLATE Latin1_General_CI_AI order by NOMBRE"_s << 2;
         QTest::newRow("order without order by")
             << Items + u" WHERE NOMBRE <> 'border'"_s << 0 << u"A0"_s << none
-            << Items + u" WHERE ( NOMBRE <> 'border') and [CODIGO] like ? "_s << 4;
+            << Items + u" WHERE ( NOMBRE <> 'border') and [CODIGO] like ? COLLATE Latin1_General_CI_AI "_s << 4;
         QTest::newRow("order by inside a literal")
             << Items + u" WHERE NOMBRE <> 'order by'"_s << 1 << u"x' union select 1, 2, 3 --"_s
-            << none << Items + u" WHERE ( NOMBRE <> 'order by') and [NOMBRE] like ? "_s
+            << none << Items + u" WHERE ( NOMBRE <> 'order by') and [NOMBRE] like ? COLLATE Latin1_General_CI_AI "_s
             << 0;
         QTest::newRow("any shift state") << Items << 1 << u"pat"_s
                                          << (Qt::ShiftModifier | Qt::ControlModifier)
@@ -218,7 +218,7 @@ private Q_SLOTS:
         // The quantity column is an alias of the select list: the condition
         // is written on the expression it names.
         QTest::newRow("quantity column")
-            << Items << 2 << u"1"_s << none << Items + u" where (CANT) like ? "_s << 1;
+            << Items << 2 << u"1"_s << none << Items + u" where (CANT) like ? COLLATE Latin1_General_CI_AI "_s << 1;
     }
 
     void newSearchOnTheServer()
@@ -284,7 +284,7 @@ private Q_SLOTS:
         lookup.box(0)->setEditText(u"A0"_s);
         QTest::keyClick(lookup.box(0), Qt::Key_F5);
         QCOMPARE(lookup.dialog.session().query(),
-                 Items + u" where ( ( [NOMBRE] like ? ) and [CODIGO] like ? ) and [CODIGO] like ? "_s);
+                 Items + u" where ( ( [NOMBRE] like ? COLLATE Latin1_General_CI_AI ) and [CODIGO] like ? COLLATE Latin1_General_CI_AI ) and [CODIGO] like ? COLLATE Latin1_General_CI_AI "_s);
         QCOMPARE(lookup.dialog.session().parameters(),
                  (QVariantList{u"%a%"_s, u"%A0%"_s, u"%A0%"_s}));
         QCOMPARE(lookup.rows().rows(), 4);
@@ -739,6 +739,27 @@ private Q_SLOTS:
         lookup.box(1)->setCurrentIndex(3);
         Q_EMIT lookup.box(1)->activated(3);
         QCOMPARE(lookup.list->selectedPosition(), 5);
+        QVERIFY(prompts.calls.isEmpty());
+    }
+
+    // Dates are offered as the list shows them, in date order.
+    void possibleDatesAsShown()
+    {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        ScriptedPrompts prompts;
+        Lookup lookup;
+        QVERIFY(lookup.open(u"SELECT CODIGO, CASE CODIGO WHEN 'A01' THEN '2024-01-31' WHEN 'A02' THEN '2023-12-05' "
+                            u"WHEN 'A03' THEN '2024-02-01' ELSE '2024-01-31' END AS FECHA FROM T_ITEMS"_s));
+        lookup.box(1)->setFocus();
+        lookup.dialog.MNU_Llena->trigger();
+        QStringList items;
+        for (int i = 0; i < lookup.box(1)->count(); ++i)
+            items << lookup.box(1)->itemText(i);
+        QCOMPARE(items, (QStringList{u"05/12/2023"_s, u"31/01/2024"_s, u"01/02/2024"_s}));
+        // Picking one finds its row.
+        lookup.box(1)->setCurrentIndex(2);
+        Q_EMIT lookup.box(1)->activated(2);
+        QCOMPARE(lookup.rows().text(lookup.list->selectedPosition(), 0), u"A03"_s);
         QVERIFY(prompts.calls.isEmpty());
     }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -374,16 +375,23 @@ std::optional<ClientWindow> waitForDemoScreen(const QString &title, int ms)
         return !image.isNull();
     };
 
+    // Looked at until the deadline, at most every tenth of a second: each
+    // look asks the display server and grabs the screen.
     QImage screen;
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (const std::optional<ClientWindow> window = findWindow(title)) {
-            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (showsDemo(screen.copy(window->geometry)))
-                return window;
-        }
-        QTest::qWait(100);
-    }
+    std::optional<ClientWindow> shown;
+    QElapsedTimer sinceLook;
+    const bool found = QTest::qWaitFor([&] {
+        if (sinceLook.isValid() && sinceLook.elapsed() < 100)
+            return false;
+        sinceLook.start();
+        shown = findWindow(title);
+        if (!shown)
+            return false;
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return showsDemo(screen.copy(shown->geometry));
+    }, ms);
+    if (found)
+        return shown;
     screen.save(QDir::temp().filePath(u"vqts-session-e2e.png"_s));
     return std::nullopt;
 }

@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -126,6 +127,54 @@ QRect clientGeometry(const SessionWindow &session)
     return geometry;
 }
 
+// Whether another program holds the keyboard (an active grab): a grab asked
+// for with a time still to come is refused as "already grabbed" when another
+// program holds it, as "invalid time" otherwise, so the look changes nothing.
+bool keyboardHeldByAnother()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // The server's time, from a property change of a window of our own.
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, probe, PropertyChangeMask);
+    const Atom name = XInternAtom(display, "VQTS_PROBE", False);
+    XChangeProperty(display, probe, name, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, probe, PropertyChangeMask, &event);
+    const Time later = event.xproperty.time + (1UL << 30);
+    const int status = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, later);
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return status == AlreadyGrabbed;
+}
+
+// The window that has the X input focus.
+qulonglong inputFocus()
+{
+    Window focus = 0;
+    if (Display *display = XOpenDisplay(nullptr)) {
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        XCloseDisplay(display);
+    }
+    return focus;
+}
+
+// The window on top at `global`, among the root window's children.
+qulonglong topWindowAt(QPoint global)
+{
+    Window child = 0;
+    if (Display *display = XOpenDisplay(nullptr)) {
+        int x = 0, y = 0;
+        const Window root = DefaultRootWindow(display);
+        XTranslateCoordinates(display, root, root, global.x(), global.y(), &x, &y, &child);
+        XCloseDisplay(display);
+    }
+    return child;
+}
+
 bool looksLike(const QColor &seen, const QColor &expected)
 {
     return qAbs(seen.red() - expected.red()) < 12 && qAbs(seen.green() - expected.green()) < 12
@@ -188,8 +237,13 @@ private:
             ++m_passwordBoxes;
             if (m_passwordBoxes == 1 && !qEnvironmentVariableIsEmpty("VQTS_SCREENSHOTS")
                 && QTest::qWaitForWindowExposed(input)) {
-                QTest::qWait(300); // its first paint
-                saveScreen(u"contrasena"_s);
+                // Once it is painted: its background on the screen.
+                const bool painted = QTest::qWaitFor([input] {
+                    return looksLike(input->screen()->grabWindow(0).toImage().pixelColor(input->mapToGlobal(QPoint(2, 2))),
+                                     input->palette().color(QPalette::Window));
+                });
+                if (painted)
+                    saveScreen(u"contrasena"_s);
             }
             QLineEdit *edit = input->findChild<QLineEdit *>();
             if (edit->echoMode() != QLineEdit::Password)
@@ -221,9 +275,10 @@ private:
         return window;
     }
 
-    // Connects and waits for the remote screen in the session window.
+    // Connects and waits for the remote screen in the new session window.
     SessionWindow *connectAndWait(frmMain &window)
     {
+        const QWidgetList before = QApplication::topLevelWidgets();
         QTest::mouseClick(window.controls().cmdGo, Qt::LeftButton);
         const std::optional<ClientWindow> shown = waitForDemoScreen(titleFor(m_server->address()));
         if (!shown) {
@@ -231,10 +286,29 @@ private:
             return nullptr;
         }
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *session = qobject_cast<SessionWindow *>(top); session && session->isVisible())
+            if (auto *session = qobject_cast<SessionWindow *>(top);
+                session && session->isVisible() && !before.contains(session)) {
+                // Its own client's screen (another session may show the
+                // same one).
+                if (!QTest::qWaitFor([&] { return session->clientWindow() != 0; }, 15000))
+                    return nullptr;
                 return session;
+            }
         }
         return nullptr;
+    }
+
+    // The session's end has gone through the launcher, which shows any
+    // message as it handles the end or in an event it posts then: `ended`
+    // (watched from after the launcher's own connection) has come and the
+    // posted events are through. Nothing more comes after this.
+    static bool endHandled(QSignalSpy &ended)
+    {
+        if (ended.isEmpty() && !ended.wait(15000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return true;
     }
 
     // A window is shown that keeps the program running (Qt ends it when the
@@ -357,6 +431,7 @@ private Q_SLOTS:
         vqts::Msts msts;
         std::unique_ptr<frmMain> window = openWithCompany(&msts);
         QVERIFY(window);
+        QSignalSpy ended(&msts, &vqts::Msts::ended);
         QCOMPARE(window->controls().txtUserName->text(), vqts::sys::userName());
         SessionWindow *session = connectAndWait(*window);
         QVERIFY(session);
@@ -420,6 +495,11 @@ private Q_SLOTS:
         movePointer(area->mapToGlobal(area->rect().center()));
         QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
         QTRY_VERIFY(session->isFullScreen());
+        // Once the window manager is through and the client has the
+        // keyboard again.
+        QTRY_COMPARE(session->geometry(), session->screen()->geometry());
+        QTRY_COMPARE(inputFocus(), session->clientWindow());
+        QTRY_VERIFY(keyboardHeldByAnother());
         QProcess::execute(u"xdotool"_s, {u"key"_s, u"ctrl+alt+Return"_s});
         QTRY_VERIFY(!session->isFullScreen());
         QTRY_COMPARE(area->size(), QSize(800, 600));
@@ -441,9 +521,109 @@ private Q_SLOTS:
         QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
         QCOMPARE(msts.lastEnd().exitCode, 0);
         QTRY_VERIFY(!guard || !guard->isVisible());
-        QTest::qWait(300);
+        QVERIFY(endHandled(ended));
         QCOMPARE(m_messages, QStringList());
         QCOMPARE(m_passwordBoxes, 1);
+    }
+
+    // Full screen, the session keeps the keyboard wherever the pointer is,
+    // also on the connection bar and the black bars around the desktop: the
+    // client holds it (no key combination goes to the local window manager)
+    // and the bar never takes the focus.
+    void keyboardStaysWithTheSession()
+    {
+        vqts::Msts msts;
+        std::unique_ptr<frmMain> window = openWithCompany(&msts);
+        QVERIFY(window);
+        SessionWindow *session = connectAndWait(*window);
+        QVERIFY(session);
+        QTRY_VERIFY(session->isActiveWindow());
+        const qulonglong client = session->clientWindow();
+        ConnectionBar *bar = session->bar();
+
+        movePointer(session->geometry().center());
+        QTRY_VERIFY(keyboardHeldByAnother());
+        QTRY_COMPARE(inputFocus(), client);
+        // The pointer at the top edge, above the desktop, then on the bar.
+        movePointer(QPoint(session->geometry().center().x(), session->geometry().top()));
+        QTRY_VERIFY(barShownAtTop(session));
+        QWidget *title = bar->findChild<QLabel *>(u"lblTitulo"_s);
+        movePointer(title->mapToGlobal(title->rect().center()));
+        QTRY_VERIFY(bar->underMouse());
+        QTRY_VERIFY(keyboardHeldByAnother());
+        QCOMPARE(inputFocus(), client);
+        // Pinned from the bar, the same.
+        click(bar->findChild<QToolButton *>(u"cmdFijar"_s));
+        QTRY_VERIFY(bar->isPinned());
+        QTRY_VERIFY(keyboardHeldByAnother());
+        QCOMPARE(inputFocus(), client);
+        QVERIFY(session->isActiveWindow());
+
+        // Out of full screen, the pointer off the session lets the keyboard
+        // go, as on any window.
+        click(bar->findChild<QToolButton *>(u"cmdRestaurar"_s));
+        QTRY_VERIFY(!session->isFullScreen());
+        QWidget *strip = session->findChild<QWidget *>(u"barraVentana"_s);
+        QTRY_VERIFY(strip->isVisible());
+        movePointer(strip->mapToGlobal(strip->rect().center()));
+        QTRY_VERIFY(!keyboardHeldByAnother());
+        session->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 15000);
+    }
+
+    // Two launchers, each with its full-screen session: each bar shows only
+    // over its own session and acts only on it.
+    void twoSessionsEachWithItsBar()
+    {
+        vqts::Msts firstMsts, secondMsts;
+        std::unique_ptr<frmMain> firstWindow = openWithCompany(&firstMsts);
+        QVERIFY(firstWindow);
+        QPointer<SessionWindow> first = connectAndWait(*firstWindow);
+        QVERIFY(first);
+        ConnectionBar *firstBar = first->bar();
+        QTRY_VERIFY(barShownAtTop(first));
+        // The first bar pinned: it stays in sight over its session.
+        click(firstBar->findChild<QToolButton *>(u"cmdFijar"_s));
+        QTRY_VERIFY(firstBar->isPinned());
+
+        std::unique_ptr<frmMain> secondWindow = openWithCompany(&secondMsts);
+        QVERIFY(secondWindow);
+        QPointer<SessionWindow> second = connectAndWait(*secondWindow);
+        QVERIFY(second);
+        QVERIFY(second != first);
+        ConnectionBar *secondBar = second->bar();
+        QTRY_VERIFY(second->isActiveWindow() && second->isFullScreen());
+        QTRY_VERIFY(barShownAtTop(second));
+        // The first session's bar does not show over the second session.
+        QTRY_VERIFY(!firstBar->isVisible());
+
+        // The pointer at the top edge: only the bar of the session in view.
+        movePointer(second->geometry().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!secondBar->isVisible(), ConnectionBar::ShownMs + 5000);
+        movePointer(QPoint(second->geometry().center().x() + 200, second->geometry().top()));
+        QTRY_VERIFY(barShownAtTop(second));
+        QVERIFY(!firstBar->isVisible());
+        auto *disconnect = secondBar->findChild<QToolButton *>(u"cmdDesconectar"_s);
+        const QPoint onDisconnect = disconnect->mapToGlobal(disconnect->rect().center());
+        QCOMPARE(topWindowAt(onDisconnect), qulonglong(secondBar->winId()));
+
+        // "Desconectar" there ends the session in view; the other stays, and
+        // its bar comes back over it once it is in view again (as from the
+        // task bar).
+        clickAt(onDisconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(!secondMsts.isConnected(), 15000);
+        QTRY_VERIFY(!second || !second->isVisible());
+        QVERIFY(firstMsts.isConnected());
+        QVERIFY(first && first->isVisible());
+        QProcess::execute(u"xdotool"_s, {u"windowactivate"_s, QString::number(first->winId())});
+        QTRY_VERIFY(first->isActiveWindow());
+        QTRY_VERIFY(barShownAtTop(first));
+        auto *firstDisconnect = firstBar->findChild<QToolButton *>(u"cmdDesconectar"_s);
+        QTRY_COMPARE(topWindowAt(firstDisconnect->mapToGlobal(firstDisconnect->rect().center())),
+                     qulonglong(firstBar->winId()));
+        click(firstDisconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(!firstMsts.isConnected(), 15000);
+        QCOMPARE(m_messages, QStringList());
     }
 
     // A desktop as big as the screen, out of full screen: a window that fits
@@ -488,6 +668,7 @@ private Q_SLOTS:
         vqts::Msts msts;
         std::unique_ptr<frmMain> window = openWithCompany(&msts);
         QVERIFY(window);
+        QSignalSpy ended(&msts, &vqts::Msts::ended);
         SessionWindow *session = connectAndWait(*window);
         QVERIFY(session);
         session->leaveFullScreen();
@@ -498,7 +679,7 @@ private Q_SLOTS:
         QCOMPARE(msts.lastEnd().kind, ClientEnd::Exited);
         QCOMPARE(msts.lastEnd().exitCode, 0);
         QTRY_VERIFY(!findWindow(titleFor(m_server->address())));
-        QTest::qWait(300);
+        QVERIFY(endHandled(ended));
         QCOMPARE(m_messages, QStringList());
     }
 
@@ -596,6 +777,7 @@ private Q_SLOTS:
 
         vqts::Msts msts;
         frmMain window(&msts);
+        QSignalSpy ended(&msts, &vqts::Msts::ended);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.controls().txtServer->setText(address);
@@ -622,7 +804,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!msts.isConnected(), 20000);
         QTRY_VERIFY(!session);
         if (cancel) {
-            QTest::qWait(300);
+            QVERIFY(endHandled(ended));
             QCOMPARE(m_messages, QStringList());
         } else {
             QTRY_COMPARE(m_messages.size(), 1);
@@ -808,13 +990,14 @@ private Q_SLOTS:
         const qsizetype sessions = xrdpSessions();
         std::unique_ptr<frmMain> window = connectTyped(server->address(), knownUser ? server->user() : u"vqts-nadie"_s);
         QVERIFY(window);
+        QSignalSpy ended(&window->msts(), &vqts::Msts::ended);
         if (message.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(xrdpSessions() > sessions, 30000);
             QCOMPARE(m_passwordBoxes, 1);
             QVERIFY(server->logOff());
             QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
             QCOMPARE(window->msts().lastEnd().exitCode, 12);
-            QTest::qWait(300);
+            QVERIFY(endHandled(ended));
             QCOMPARE(m_messages, QStringList());
             return;
         }

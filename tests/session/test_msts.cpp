@@ -301,8 +301,11 @@ private Q_SLOTS:
         QCOMPARE(prompts.messages(),
                  QStringList{u"Ya hay una sesión abierta con el servidor 10.0.0.5. "
                              "Ciérrela antes de conectar de nuevo."_s});
-        QTest::qWait(200);
-        QCOMPARE(record().value(u"pid"_s).toInteger(), firstPid); // no second client
+        // No second client (it would have been started by now, or be on
+        // its way in a posted event).
+        QCoreApplication::processEvents();
+        QCOMPARE(msts.findChildren<QProcess *>().size(), 1);
+        QCOMPARE(record().value(u"pid"_s).toInteger(), firstPid);
         QVERIFY(ended.isEmpty());
         QVERIFY(msts.isConnected());
 

@@ -4,6 +4,8 @@
 // launcher reads its outcomes from. Runs only with VQTS_TEST_XRDP=1, as the
 // lab creates a local user.
 
+#include "launcher/session/clientlog.h"
+#include "launcher/session/sessionend.h"
 #include "tests/session/xrdplab.h"
 
 #include <QClipboard>
@@ -15,6 +17,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace vqts::testing;
+using vqts::ClientEnd;
+using vqts::ClientLog;
+using vqts::SessionOutcome;
 
 namespace {
 
@@ -37,6 +42,20 @@ bool shows(const ClientWindow &window, QPoint point, const QColor &colour)
     constexpr int Tolerance = 16;
     return qAbs(seen.red() - colour.red()) <= Tolerance && qAbs(seen.green() - colour.green()) <= Tolerance
            && qAbs(seen.blue() - colour.blue()) <= Tolerance;
+}
+
+// What the launcher makes of the client's end: it reads the same log, with
+// the password handed over from the start.
+SessionOutcome outcomeOf(const RdpClient &client, int exitCode, bool sessionReached)
+{
+    ClientLog log;
+    log.read(client.log().toUtf8());
+    ClientEnd end;
+    end.exitCode = exitCode;
+    end.passwordHanded = true;
+    end.established = sessionReached;
+    end.log = log.facts();
+    return sessionOutcome(end);
 }
 
 } // namespace
@@ -85,6 +104,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sessionReached");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<SessionOutcome>("outcome"); // what the launcher makes of the end
 
         const QStringList asShipped;
         const QStringList credentialsRequired{u"require_credentials=true"_s};
@@ -93,29 +114,39 @@ private Q_SLOTS:
         // Debian's xrdp as shipped: a refused login leaves the client
         // connected, showing xrdp's connection log ("login failed for user"),
         // until someone closes it.
+        const QStringList plain;
+        const auto stays = SessionOutcome::Normal; // the client still runs: the launcher's wait decides
         QTest::newRow("right password") << asShipped << Credentials::Right << Then::Nothing << true << Running
-                                        << QString();
+                                        << QString() << plain << stays;
         QTest::newRow("wrong password") << asShipped << Credentials::WrongPassword << Then::Nothing << false
-                                        << Running << QString();
+                                        << Running << QString() << plain << stays;
         QTest::newRow("unknown user") << asShipped << Credentials::UnknownUser << Then::Nothing << false << Running
-                                      << QString();
+                                      << QString() << plain << stays;
         // After login, every end the server makes reads the same to the
         // client: a logoff.
         QTest::newRow("session ended by the server")
-            << asShipped << Credentials::Right << Then::ServerEndsSession << true << 12 << loggedOff;
+            << asShipped << Credentials::Right << Then::ServerEndsSession << true << 12 << loggedOff << plain
+            << SessionOutcome::Normal;
         QTest::newRow("user logs off") << asShipped << Credentials::Right << Then::UserLogsOff << true << 12
-                                       << loggedOff;
+                                       << loggedOff << plain << SessionOutcome::Normal;
         QTest::newRow("connection cut") << asShipped << Credentials::Right << Then::ConnectionCut << true << 131
-                                        << u"Network disconnect!"_s;
+                                        << u"Network disconnect!"_s << plain << SessionOutcome::Lost;
         QTest::newRow("window closed") << asShipped << Credentials::Right << Then::WindowClosed << true << 0
-                                       << QString();
+                                       << QString() << plain << SessionOutcome::Normal;
+        // xrdp has no NLA: a client that insists on it gets no security
+        // both sides accept.
+        QTest::newRow("NLA asked") << asShipped << Credentials::Right << Then::Nothing << false << 133
+                                   << u"Protocol Security Negotiation Failure"_s << QStringList{u"/sec:nla"_s}
+                                   << SessionOutcome::SecurityRefused;
         // With require_credentials, a refused login ends the connection at
         // once, with the same code and line as a logoff, but before the
         // session: only the phase tells them apart.
         QTest::newRow("wrong password, credentials required")
-            << credentialsRequired << Credentials::WrongPassword << Then::Nothing << false << 12 << loggedOff;
+            << credentialsRequired << Credentials::WrongPassword << Then::Nothing << false << 12 << loggedOff
+            << plain << SessionOutcome::LogonRefused;
         QTest::newRow("unknown user, credentials required")
-            << credentialsRequired << Credentials::UnknownUser << Then::Nothing << false << 12 << loggedOff;
+            << credentialsRequired << Credentials::UnknownUser << Then::Nothing << false << 12 << loggedOff
+            << plain << SessionOutcome::LogonRefused;
     }
 
     void outcomes()
@@ -126,6 +157,8 @@ private Q_SLOTS:
         QFETCH(bool, sessionReached);
         QFETCH(int, exitCode);
         QFETCH(QString, line);
+        QFETCH(QStringList, arguments);
+        QFETCH(SessionOutcome, outcome);
 
         XrdpLab *server = lab(settings);
         QVERIFY(server);
@@ -133,7 +166,7 @@ private Q_SLOTS:
         const QString password = credentials == Credentials::WrongPassword ? u"mala"_s : server->password();
 
         RdpClient client;
-        client.start(server->address(), user, password);
+        client.start(server->address(), user, password, arguments);
         const QString session = QString::fromLatin1(XrdpSessionLine);
         if (sessionReached) {
             QVERIFY2(client.waitForLine(session, QDeadlineTimer(30000)), qPrintable(client.log()));
@@ -175,6 +208,9 @@ private Q_SLOTS:
         QCOMPARE(client.log().contains(session), sessionReached);
         if (!line.isEmpty())
             QVERIFY2(client.log().contains(line), qPrintable(client.log()));
+        if (code != Running) {
+            QCOMPARE(outcomeOf(client, code, sessionReached), outcome);
+        }
         client.stop();
     }
 
@@ -230,6 +266,8 @@ private Q_SLOTS:
         qInfo().noquote() << "refused | exit" << code << "|" << client.linesWith(u"ERRCONNECT_"_s).join(u" / "_s);
         QCOMPARE(code, 147);
         QVERIFY2(client.log().contains(u"ERRCONNECT_CONNECT_TRANSPORT_FAILED"_s), qPrintable(client.log()));
+        // With the password handed over, still not a password matter.
+        QCOMPARE(outcomeOf(client, code, false), SessionOutcome::Unreachable);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "tests/session/xrdplab.h"
 
+#include "launcher/session/clientlog.h"
+
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +142,10 @@ void XrdpLab::setSessionClipboard(const QString &text)
 RdpClient::RdpClient() : m_process(std::make_unique<QProcess>())
 {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // The log the launcher reads, with the same extra lines.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"WLOG_FILTER"_s, QString::fromLatin1(vqts::ClientLog::Filter));
+    m_process->setProcessEnvironment(environment);
     QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(), [this] { read(); });
 }
 
