@@ -284,7 +284,7 @@ void Msts::answerPassword()
     QPointer<QProcess> process = m_process;
     Q_EMIT passwordAsked();
     const std::optional<QString> password =
-        prompts().password(passwordPrompt(m_sessionUser, m_sessionServer), appTitle());
+        prompts().password(passwordPrompt(m_sessionUser, m_sessionServer), appTitle(), QString());
     // The session may have ended while the box was open.
     if (!process || process != m_process)
         return;

@@ -1,10 +1,13 @@
 #include "launcher/session/rdpsession.h"
 
 #include "launcher/session/msts.h"
+#include "launcher/session/passwordstore.h"
 #include "support/prompts.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,20 +54,44 @@ RdpSession::~RdpSession()
     m_client->setCloseRequest({});
     if (m_host)
         m_host.release()->ended();
+    if (m_pending && m_pending->host)
+        m_pending->host.release()->ended();
 }
 
 bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host)
 {
-    if (m_client->isConnected()) {
-        m_client->Connect(); // tells the person that a session is open
+    if (m_client->isConnected() || m_pending) {
+        if (m_client->isConnected())
+            m_client->Connect(); // tells the person that a session is open
         if (host)
             host.release()->ended();
         return false;
     }
+    if (!options.password && options.settings.rememberPassword) {
+        const QString server = options.server;
+        const QString user = options.user;
+        m_pending = PendingStart{std::move(options), std::move(host)};
+        passwordStore().read(server, user, this, [this](const StoreReply &reply) {
+            if (!m_pending)
+                return;
+            PendingStart pending = std::move(*m_pending);
+            m_pending.reset();
+            if (reply.status != StoreReply::Done && reply.status != StoreReply::NotFound)
+                pending.options.settings.problems
+                    << u"No se pudo leer la contraseña guardada: %1"_s.arg(reply.error);
+            askAndStart(std::move(pending.options), std::move(pending.host), reply.password);
+        });
+        return true;
+    }
+    return askAndStart(std::move(options), std::move(host), QString());
+}
+
+bool RdpSession::askAndStart(SessionOptions options, std::unique_ptr<SessionHost> host, const QString &filled)
+{
     // The password first: the client then logs in the same way to every kind
     // of server (some never ask for it).
     if (!options.password) {
-        options.password = prompts().password(passwordPrompt(options.user, options.server), appTitle());
+        options.password = prompts().password(passwordPrompt(options.user, options.server), appTitle(), filled);
         if (!options.password) {
             if (host)
                 host.release()->ended();
@@ -91,7 +118,10 @@ bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host
     client.ParentWindow = 0;
     client.Settings = m_options.settings;
     client.setPassword(*m_options.password);
-    // Not kept beyond the start.
+    m_toRemember.reset();
+    if (m_options.settings.rememberPassword)
+        m_toRemember = *m_options.password;
+    // Not kept beyond the start (but to be remembered).
     m_options.password->fill(u'\0');
     m_options.password.reset();
     if (m_host) {
@@ -124,6 +154,24 @@ void RdpSession::screenShown()
     m_connectTimer->stop();
     m_client->markEstablished();
     setState(SessionState::Connected);
+    rememberOnceLoggedIn();
+}
+
+void RdpSession::rememberOnceLoggedIn()
+{
+    if (!m_toRemember || m_state != SessionState::Connected)
+        return;
+    // A server with its own login screen inside the connection shows that
+    // screen before it checks the password: its session has to start.
+    const ClientLogFacts &facts = m_clientLog.facts();
+    if (facts.login == ServerLogin::InSession && !facts.sessionStarted)
+        return;
+    const QString password = *std::exchange(m_toRemember, std::nullopt);
+    passwordStore().write(m_options.server, m_options.user, password, this, [this](const StoreReply &reply) {
+        m_log.note(reply.status == StoreReply::Done
+                       ? u"contraseña guardada en el depósito de claves del escritorio"_s
+                       : u"no se pudo guardar la contraseña en el depósito de claves: %1"_s.arg(reply.error));
+    });
 }
 
 void RdpSession::disconnect()
@@ -146,6 +194,7 @@ void RdpSession::readClientLog(const QByteArray &chunk)
 {
     if (!m_clientLog.read(chunk) || !isOpen())
         return;
+    rememberOnceLoggedIn();
     const ClientLogFacts &facts = m_clientLog.facts();
     // Connected to a server that checks the user inside the connection: its
     // session is to start with the password given.
@@ -235,6 +284,15 @@ void RdpSession::clientEnded()
     else
         how = u"código %1"_s.arg(client.exitCode);
     m_log.end(m_message.isEmpty() ? how : how + u"; "_s + m_message);
+    m_toRemember.reset();
+    // The password kept is not the server's (or the user is not): it goes.
+    if (m_outcome == SessionOutcome::LogonRefused && m_options.settings.rememberPassword) {
+        m_log.note(u"se olvida la contraseña guardada"_s);
+        passwordStore().forget(m_options.server, m_options.user, this, [this](const StoreReply &reply) {
+            if (reply.status != StoreReply::Done)
+                m_log.note(u"no se pudo olvidar la contraseña guardada: %1"_s.arg(reply.error));
+        });
+    }
     if (!m_message.isEmpty())
         m_message += u"\r\n\r\nLos mensajes del programa de conexión están en %1"_s.arg(ConnectionLog::path());
     m_disconnecting = false;

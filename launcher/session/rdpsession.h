@@ -93,6 +93,13 @@ public:
     // unless the options hold it. False when a session is already open (the
     // person is told so), the password box was cancelled, or the client did
     // not start one.
+    //
+    // With the password to be remembered (settings.rememberPassword), the one
+    // kept for the server and user is looked up first, and fills the
+    // password box when it comes: start returns true at once, and a box
+    // cancelled then starts nothing (the window goes, nothing is signalled).
+    // The password is kept once the server has accepted it, and forgotten
+    // when it refuses the logon.
     bool start(SessionOptions options, std::unique_ptr<SessionHost> host = nullptr);
     // The remote screen is up.
     void screenShown();
@@ -124,6 +131,8 @@ Q_SIGNALS:
     void ended(vqts::SessionOutcome outcome, const QString &message);
 
 private:
+    bool askAndStart(SessionOptions options, std::unique_ptr<SessionHost> host, const QString &filled);
+    void rememberOnceLoggedIn();
     void setState(SessionState state);
     void clientEnded();
     void timedOut();
@@ -138,6 +147,15 @@ private:
     ClientLog m_clientLog;
     ConnectionLog m_log;
     SessionOptions m_options;
+    // A start waiting for the remembered password.
+    struct PendingStart
+    {
+        SessionOptions options;
+        std::unique_ptr<SessionHost> host;
+    };
+    std::optional<PendingStart> m_pending;
+    // The password given, to be remembered once the server accepted it.
+    std::optional<QString> m_toRemember;
     SessionState m_state = SessionState::Idle;
     bool m_disconnecting = false;
     bool m_timedOut = false;
