@@ -211,12 +211,13 @@ void Msts::startClient()
     // A client that is missing is started directly, to fail as such.
     const QString lineBuffered = QStandardPaths::findExecutable(u"stdbuf"_s);
     const QString client = ClientProgram.contains(u'/') ? ClientProgram : QStandardPaths::findExecutable(ClientProgram);
+    const QStringList args = arguments();
     if (lineBuffered.isEmpty() || !QFileInfo(client).isExecutable()) {
         process->setProgram(ClientProgram);
-        process->setArguments(arguments());
+        process->setArguments(args);
     } else {
         process->setProgram(lineBuffered);
-        process->setArguments(QStringList{u"-oL"_s, client} + arguments());
+        process->setArguments(QStringList{u"-oL"_s, client} + args);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"WLOG_FILTER"_s, QString::fromLatin1(ClientLog::Filter));
@@ -241,6 +242,7 @@ void Msts::startClient()
                 finish({status == QProcess::CrashExit ? ClientEnd::Crashed : ClientEnd::Exited,
                         exitCode, m_passwordCancelled});
             });
+    Q_EMIT clientStarting(args);
     process->start();
     if (m_password) {
         // The client reads one line at once; its input is then closed.

@@ -31,6 +31,10 @@ RdpSession::RdpSession(Msts *client, QObject *parent)
         m_log.write(chunk);
         readClientLog(chunk);
     });
+    // As the client is started: the certificate it is to take is known then.
+    connect(m_client, &Msts::clientStarting, this, [this](const QStringList &arguments) {
+        m_log.clientStarts(arguments);
+    });
     // The time the person takes to type the password does not count.
     connect(m_client, &Msts::passwordAsked, m_connectTimer, &QTimer::stop);
     connect(m_client, &Msts::passwordAnswered, this, [this] {
@@ -130,7 +134,7 @@ bool RdpSession::askAndStart(SessionOptions options, std::unique_ptr<SessionHost
     }
 
     setState(again ? SessionState::Reconnecting : SessionState::Connecting);
-    m_log.begin(m_options.server, m_options.user, client.arguments());
+    m_log.begin(m_options.server, m_options.user);
     for (const QString &problem : m_options.settings.problems)
         m_log.note(problem);
     if (m_options.settings.connectTimeoutMs > 0)

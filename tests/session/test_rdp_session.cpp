@@ -368,7 +368,7 @@ private Q_SLOTS:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();
         QVERIFY(text.contains("10.0.0.5"));
-        QVERIFY(text.contains("/u:jperez"));
+        QVERIFY(text.contains("\n=== xfreerdp /v:10.0.0.5 /u:jperez /from-stdin:force"));
         QVERIFY(text.contains("certificate accepted"));
         QVERIFY(text.contains("=== fin: código 131"));
         QVERIFY(!text.contains("secreto-123"));
