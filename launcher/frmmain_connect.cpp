@@ -91,6 +91,12 @@ void frmMain::Connect()
         m_session->start(options); // tells the person that a session is open
         return;
     }
+    // Every monitor: the client's own full-screen window spans them all (in
+    // a window of ours, one monitor's, it would shrink them into it).
+    if (options.settings.allMonitors && options.fullScreen) {
+        m_session->start(std::move(options));
+        return;
+    }
 
     // The remote screen is drawn in a window of ours, which the session owns.
     auto window = std::make_unique<SessionWindow>();

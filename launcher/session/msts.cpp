@@ -138,13 +138,19 @@ QStringList Msts::arguments() const
         args << u"/f"_s;
         // Full screen alone would ask the server for the monitor's size; smart
         // sizing keeps the chosen desktop size and scales it to the screen.
-        if (sized && !Settings.dynamicResolution)
+        // Over every monitor the desktop is theirs: their sizes, unscaled.
+        if (sized && !Settings.dynamicResolution && !Settings.allMonitors)
             args << u"/smart-sizing:%1x%2"_s.arg(DesktopWidth).arg(DesktopHeight);
     }
     // In the host's window the title is the host's to show.
     if (!FullScreenTitle.isEmpty() && ParentWindow == 0)
         args << u"/t:"_s + oneLineTitle(FullScreenTitle);
-    return args + Settings.clientArguments();
+    QStringList options = Settings.clientArguments();
+    // Every monitor in the client's own full-screen window only: drawn into
+    // a window of ours, the client would scale the span of them into it.
+    if (ParentWindow != 0 || SecuredSettings.FullScreen == 0)
+        options.removeAll(u"/multimon"_s);
+    return args + options;
 }
 
 void Msts::Connect()

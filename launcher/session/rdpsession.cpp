@@ -198,8 +198,11 @@ void RdpSession::readClientLog(const QByteArray &chunk)
 {
     if (!m_clientLog.read(chunk) || !isOpen())
         return;
-    rememberOnceLoggedIn();
     const ClientLogFacts &facts = m_clientLog.facts();
+    // In the client's own window, its log tells when its screen is up.
+    if (!m_host && facts.connected)
+        screenShown();
+    rememberOnceLoggedIn();
     // Connected to a server that checks the user inside the connection: its
     // session is to start with the password given.
     if (facts.login == ServerLogin::InSession && facts.connected && !facts.sessionStarted) {

@@ -499,7 +499,9 @@ private Q_SLOTS:
         QTest::newRow("microphone") << u"Microfono"_s << u"1"_s << QStringList{u"/microphone"_s} << none << false;
         QTest::newRow("no clipboard") << u"Portapapeles"_s << u"FALSE"_s << QStringList{u"-clipboard"_s} << none
                                       << false;
-        QTest::newRow("every monitor") << u"Monitores"_s << u"todos"_s << QStringList{u"/multimon"_s} << none << false;
+        // The monitors' own sizes, not the chosen desktop scaled over them.
+        QTest::newRow("every monitor") << u"Monitores"_s << u"todos"_s << QStringList{u"/multimon"_s}
+                                       << QStringList{u"/smart-sizing:800x600"_s} << false;
         QTest::newRow("this monitor") << u"Monitores"_s << u"actual"_s << none << none << false;
         // The client scales or resizes, not both.
         QTest::newRow("dynamic resolution") << u"ResolucionDinamica"_s << u"true"_s

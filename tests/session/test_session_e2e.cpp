@@ -253,7 +253,9 @@ private Q_SLOTS:
     }
 
     // The connection log names the arguments the client was started with:
-    // the certificate it was told to take, and never the password.
+    // the certificate it was told to take, and never the password. In its
+    // own window (no window of the launcher's to tell), the client's log
+    // tells when its screen is up.
     void connectionLogHasTheClientsArguments()
     {
         QFile::remove(vqts::ConnectionLog::path());
@@ -269,8 +271,10 @@ private Q_SLOTS:
         QVERIFY(session.start(options));
         const std::optional<ClientWindow> window = waitForDemoScreen(shownTitle(options.server));
         QVERIFY2(window, qPrintable(QString::fromLocal8Bit(session.client().clientErrorOutput())));
+        QTRY_COMPARE(session.state(), vqts::SessionState::Connected);
         QVERIFY(closeWindow(window->id));
         QVERIFY(ended.wait(15000));
+        QCOMPARE(session.outcome(), vqts::SessionOutcome::Normal);
 
         QFile log(vqts::ConnectionLog::path());
         QVERIFY(log.open(QIODevice::ReadOnly));
