@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -297,6 +298,25 @@ private:
     {
         QFile file(vqts::ConnectionLog::path());
         return file.open(QIODevice::ReadOnly) ? file.readAll().count(XrdpSessionLine) : 0;
+    }
+
+    // The session window that is showing, if any.
+    static SessionWindow *shownSessionWindow()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *session = qobject_cast<SessionWindow *>(top); session && session->isVisible())
+                return session;
+        }
+        return nullptr;
+    }
+
+    // The size of the remote desktop of the lab user's session, as its X
+    // server tells; invalid when it cannot be read.
+    static QSize remoteDesktopSize(XrdpLab &server)
+    {
+        static const QRegularExpression dimensions(u"dimensions:\\s+(\\d+)x(\\d+) pixels"_s);
+        const QRegularExpressionMatch match = dimensions.match(server.runInSession({u"xdpyinfo"_s}));
+        return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
     }
 
     static bool barShownAtTop(SessionWindow *session)
@@ -788,6 +808,58 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(server->logOff());
         QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
+    }
+
+    // "ResolucionDinamica": in a window, the remote desktop takes the
+    // window's size, and follows it when the window is resized.
+    void xrdpDynamicResolution()
+    {
+        if (!xrdpTestsEnabled())
+            QSKIP("the xrdp tests create a local user: they run with VQTS_TEST_XRDP=1");
+        XrdpLab *server = xrdp();
+        QVERIFY(server);
+        vqts::SessionSettings settings;
+        settings.dynamicResolution = true;
+        settings.write();
+        std::unique_ptr<frmMain> window = xrdpSession(*server);
+        vqts::SessionSettings().write(); // read at the connection: the next ones as before
+        QVERIFY(window);
+        QVERIFY(window->msts().arguments().contains(u"/dynamic-resolution"_s));
+        QTRY_VERIFY(shownSessionWindow());
+        QPointer<SessionWindow> session = shownSessionWindow();
+        QPointer<QWidget> area = session->findChild<QWidget *>(u"areaSesion"_s);
+        // The remote desktop has the session area's size (odd sides made
+        // even), and the session goes on.
+        const auto followed = [&] {
+            const QSize remote = remoteDesktopSize(*server);
+            return area && remote.isValid() && remote.width() == (area->width() & ~1)
+                && remote.height() == (area->height() & ~1);
+        };
+        const auto sizes = [&] {
+            return u"remote %1, area %2; messages: %3"_s.arg(QDebug::toString(remoteDesktopSize(*server)),
+                                                             area ? QDebug::toString(area->size()) : u"gone"_s,
+                                                             m_messages.join(u" | "_s));
+        };
+        // Full screen: the screen's size, not the 1024 x 768 chosen.
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable(sizes()), 30000);
+        QCOMPARE(area->size(), session->screen()->geometry().size());
+
+        session->leaveFullScreen();
+        QTRY_VERIFY(!session->isFullScreen());
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable(sizes()), 30000);
+        const QSize before = area->size();
+        session->resize(session->size() - QSize(200, 100));
+        QTRY_COMPARE(area->size(), before - QSize(200, 100));
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable(sizes()), 30000);
+        // Full screen again: back to the screen's size.
+        session->enterFullScreen();
+        QTRY_VERIFY(session->isFullScreen());
+        QTRY_VERIFY2_WITH_TIMEOUT(followed() && area->size() == session->screen()->geometry().size(),
+                                  qPrintable(sizes()), 30000);
+
+        QVERIFY(server->logOff());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
+        QCOMPARE(m_messages, QStringList());
     }
 
     // Text copied on either side can be pasted on the other.
