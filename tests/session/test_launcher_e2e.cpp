@@ -17,6 +17,7 @@
 #include "launcher/sessionwindow.h"
 #include "support/qtprompts.h"
 #include "support/system.h"
+#include "tests/common/fakepasswordstore.h"
 #include "tests/launcher/appfolder.h"
 #include "tests/session/rdplab.h"
 #include "tests/session/xrdplab.h"
@@ -152,6 +153,8 @@ private:
     QTimer m_watcher;
     QString m_typedPassword;
     int m_passwordBoxes = 0;
+    // What each password box held when it opened (a remembered password).
+    QStringList m_passwordsFilled;
     QStringList m_messages;
     // Questions (a box with "Sí" and "No") and the answer they get.
     QStringList m_questions;
@@ -191,6 +194,8 @@ private:
             QLineEdit *edit = input->findChild<QLineEdit *>();
             if (edit->echoMode() != QLineEdit::Password)
                 m_messages << u"<the password box shows what is typed>"_s;
+            m_passwordsFilled << edit->text();
+            edit->clear();
             QTest::keyClicks(edit, m_typedPassword);
             QTest::keyClick(edit, Qt::Key_Return);
         }
@@ -349,7 +354,10 @@ private Q_SLOTS:
 
     void init()
     {
+        // Each test from the session options' defaults.
+        QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope, u"vqts"_s, u"vqts"_s).fileName());
         m_passwordBoxes = 0;
+        m_passwordsFilled.clear();
         m_messages.clear();
         m_questions.clear();
         m_answerYes = true;
@@ -822,7 +830,6 @@ private Q_SLOTS:
         settings.dynamicResolution = true;
         settings.write();
         std::unique_ptr<frmMain> window = xrdpSession(*server);
-        vqts::SessionSettings().write(); // read at the connection: the next ones as before
         QVERIFY(window);
         QVERIFY(window->msts().arguments().contains(u"/dynamic-resolution"_s));
         QTRY_VERIFY(shownSessionWindow());
@@ -860,6 +867,41 @@ private Q_SLOTS:
         QVERIFY(server->logOff());
         QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
         QCOMPARE(m_messages, QStringList());
+    }
+
+    // "RecordarClave" with xrdp, whose login screen comes up before it checks
+    // the password: the password is kept once the session has started, fills
+    // the box the next time, and is forgotten when xrdp does not accept the
+    // one typed instead.
+    void xrdpRememberedPassword()
+    {
+        if (!xrdpTestsEnabled())
+            QSKIP("the xrdp tests create a local user: they run with VQTS_TEST_XRDP=1");
+        XrdpLab *server = xrdp();
+        QVERIFY(server);
+        vqts::testing::FakePasswordStore store;
+        vqts::SessionSettings settings;
+        settings.rememberPassword = true;
+        settings.write();
+        const QString key = vqts::PasswordStore::key(server->address(), server->user());
+        {
+            std::unique_ptr<frmMain> window = xrdpSession(*server);
+            QVERIFY(window);
+            QTRY_COMPARE(store.kept.value(key), server->password());
+            QCOMPARE(m_passwordsFilled, QStringList{QString()});
+            QVERIFY(server->logOff());
+            QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
+        }
+        m_typedPassword = u"mala"_s;
+        std::unique_ptr<frmMain> window = connectTyped(server->address(), server->user());
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), vqts::LoginWaitMs + 30000);
+        QVERIFY2(m_messages.first().contains(u"no aceptó el usuario o la contraseña"_s), qPrintable(m_messages.first()));
+        QCOMPARE(m_passwordsFilled, (QStringList{QString(), server->password()}));
+        QTRY_VERIFY(!store.kept.contains(key));
+        // Kept once, after the session started; never the wrong one.
+        QCOMPARE(store.requests, (QStringList{u"read "_s + key, u"write "_s + key, u"read "_s + key,
+                                              u"forget "_s + key}));
     }
 
     // Text copied on either side can be pasted on the other.
