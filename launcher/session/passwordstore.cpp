@@ -2,7 +2,6 @@
 
 #include <qt6keychain/keychain.h>
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace vqts {
