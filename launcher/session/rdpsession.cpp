@@ -75,19 +75,28 @@ bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host
         const QString server = options.server;
         const QString user = options.user;
         m_pending = PendingStart{std::move(options), std::move(host)};
-        passwordStore().read(server, user, this, [this](const StoreReply &reply) {
-            if (!m_pending)
-                return;
-            PendingStart pending = std::move(*m_pending);
-            m_pending.reset();
-            if (reply.status != StoreReply::Done && reply.status != StoreReply::NotFound)
-                pending.options.settings.problems
-                    << u"No se pudo leer la contraseña guardada: %1"_s.arg(reply.error);
-            askAndStart(std::move(pending.options), std::move(pending.host), reply.password);
+        const quint64 lookup = ++m_lookups;
+        passwordStore().read(server, user, this,
+                             [this, lookup](const StoreReply &reply) { passwordLookedUp(lookup, reply); });
+        // A store that keeps quiet (its unlock box left open) does not hold
+        // the connection up for ever: the box comes empty.
+        QTimer::singleShot(PasswordLookupMs, this, [this, lookup] {
+            passwordLookedUp(lookup, {StoreReply::Failed, {}, u"sin respuesta a tiempo"_s});
         });
         return true;
     }
     return askAndStart(std::move(options), std::move(host), QString());
+}
+
+void RdpSession::passwordLookedUp(quint64 lookup, const StoreReply &reply)
+{
+    if (!m_pending || lookup != m_lookups)
+        return;
+    PendingStart pending = std::move(*m_pending);
+    m_pending.reset();
+    if (reply.status != StoreReply::Done && reply.status != StoreReply::NotFound)
+        pending.options.settings.problems << u"No se pudo leer la contraseña guardada: %1"_s.arg(reply.error);
+    askAndStart(std::move(pending.options), std::move(pending.host), reply.password);
 }
 
 bool RdpSession::askAndStart(SessionOptions options, std::unique_ptr<SessionHost> host, const QString &filled)

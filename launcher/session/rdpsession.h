@@ -16,6 +16,7 @@ class QTimer;
 
 namespace vqts {
 
+struct StoreReply;
 class Msts;
 
 // Where the server's address came from.
@@ -45,6 +46,10 @@ struct SessionOptions
 // starts: a server that keeps it longer did not accept the user or the
 // password (xrdp then shows its login box with the reason).
 inline constexpr int LoginWaitMs = 20000;
+
+// How long the desktop's secret store may take to give a remembered
+// password before the password box opens empty.
+inline constexpr int PasswordLookupMs = 10000;
 
 // A session's course as the person sees it.
 enum class SessionState {
@@ -132,6 +137,7 @@ Q_SIGNALS:
 
 private:
     bool askAndStart(SessionOptions options, std::unique_ptr<SessionHost> host, const QString &filled);
+    void passwordLookedUp(quint64 lookup, const StoreReply &reply);
     void rememberOnceLoggedIn();
     void setState(SessionState state);
     void clientEnded();
@@ -154,6 +160,7 @@ private:
         std::unique_ptr<SessionHost> host;
     };
     std::optional<PendingStart> m_pending;
+    quint64 m_lookups = 0; // the latest lookup's number
     // The password given, to be remembered once the server accepted it.
     std::optional<QString> m_toRemember;
     SessionState m_state = SessionState::Idle;

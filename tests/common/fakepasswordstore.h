@@ -21,6 +21,8 @@ public:
 
     // False: every request answers Unavailable.
     bool available = true;
+    // False: reads are never answered (a store waiting to be unlocked).
+    bool answersReads = true;
     // Kept passwords, by key ("usuario@servidor").
     QHash<QString, QString> kept;
     QStringList requests;
@@ -32,7 +34,8 @@ public:
         StoreReply reply{StoreReply::NotFound, {}, {}};
         if (kept.contains(k))
             reply = {StoreReply::Done, kept.value(k), {}};
-        answer(context, std::move(done), reply);
+        if (answersReads)
+            answer(context, std::move(done), reply);
     }
     void write(const QString &server, const QString &user, const QString &password, QObject *context,
                Done done) override

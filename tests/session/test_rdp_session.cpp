@@ -669,15 +669,19 @@ private Q_SLOTS:
     void rememberedPasswordLookup_data()
     {
         QTest::addColumn<bool>("available");
-        QTest::newRow("store") << true;
-        QTest::newRow("no store") << false;
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("store") << true << true;
+        QTest::newRow("no store") << false << true;
+        QTest::newRow("a store that keeps quiet") << true << false;
     }
 
     void rememberedPasswordLookup()
     {
         QFETCH(bool, available);
+        QFETCH(bool, answers);
         FakePasswordStore store;
         store.available = available;
+        store.answersReads = answers;
         store.kept.insert(u"jperez@10.0.0.5"_s, u"vieja"_s);
         ScriptedPrompts prompts;
         Msts msts;
@@ -693,8 +697,9 @@ private Q_SLOTS:
         QVERIFY(session.start(o, host(seen)));
         QVERIFY(prompts.calls.isEmpty()); // not yet: the store answers later
         QVERIFY(!session.start(o, host(std::make_shared<FakeHost::Seen>()))); // one at a time
-        QTRY_COMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1);
-        QCOMPARE(prompts.calls.first().defaultText, available ? u"vieja"_s : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1,
+                                  vqts::PasswordLookupMs + 5000);
+        QCOMPARE(prompts.calls.first().defaultText, available && answers ? u"vieja"_s : QString());
         QVERIFY(seen->ended);
         QVERIFY(!seen->opened);
         QCOMPARE(session.state(), State::Idle);
@@ -704,10 +709,10 @@ private Q_SLOTS:
         QFile::remove(vqts::ConnectionLog::path());
         prompts.passwordAnswers << u"otra"_s;
         QVERIFY(session.start(o));
-        QTRY_COMPARE(ended.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, vqts::PasswordLookupMs + 5000);
         QFile log(vqts::ConnectionLog::path());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(log.readAll().contains("No se pudo leer la contraseña guardada"), !available);
+        QCOMPARE(log.readAll().contains("No se pudo leer la contraseña guardada"), !available || !answers);
         QCOMPARE(store.kept.value(u"jperez@10.0.0.5"_s), u"vieja"_s);
     }
 
