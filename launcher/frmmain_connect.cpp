@@ -91,6 +91,20 @@ void frmMain::Connect()
         return;
     }
     m_sessionCompany = f.Reg;
+    // The remote desktop follows the window's size, which it can shrink to
+    // and grow back from, but not grow beyond the size it started with (the
+    // client drops the connection to xrdp then): it starts as big as the
+    // monitor, as the window in full screen.
+    if (options.settings.dynamicResolution) {
+        const QScreen *s = screen();
+        options.desktop = (QSizeF(s->geometry().size()) * s->devicePixelRatio()).toSize();
+    }
+    // Every monitor: the client's own full-screen window spans them all (in
+    // a window of ours, one monitor's, it would shrink them into it).
+    if (options.settings.allMonitors && options.fullScreen) {
+        m_session->start(std::move(options));
+        return;
+    }
 
     // The remote screen is drawn in a window of ours, which the session owns.
     auto window = std::make_unique<SessionWindow>();

@@ -1,5 +1,7 @@
 #include "launcher/sessionoptionsdialog.h"
 
+#include "launcher/session/passwordstore.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,11 +35,19 @@ SessionOptionsDialog::SessionOptionsDialog(QWidget *parent) : QDialog(parent)
                       u"Copiar y pegar entre este equipo y la sesión, en los dos sentidos"_s);
     m_dynamicResolution = box(u"&Resolución dinámica"_s,
                               u"En una ventana, el escritorio remoto toma el tamaño de la ventana"_s);
-    m_rememberPassword = box(u"Recordar la c&ontraseña"_s,
-                             u"No disponible: este programa aún no guarda contraseñas en el depósito de "
-                             u"claves del escritorio, y la contraseña se pide en cada conexión"_s);
-    // Kept as it is in the file; there is no keyring to keep it in yet.
+    // Greyed (and kept as it is in the file) until the desktop's store is
+    // known to be there.
+    m_rememberPassword = box(u"Recordar la c&ontraseña"_s, u"Comprobando el depósito de claves del escritorio…"_s);
     m_rememberPassword->setEnabled(false);
+    passwordStore().checkAvailable(this, [this](const StoreReply &reply) {
+        const bool available = reply.status == StoreReply::Done;
+        m_rememberPassword->setEnabled(available);
+        m_rememberPassword->setToolTip(
+            available ? u"Tras una conexión correcta, la contraseña se guarda en el depósito de claves del "
+                        "escritorio (nunca en un archivo) y se propone en la siguiente; si el servidor la "
+                        "rechaza, se olvida"_s
+                      : noPasswordStoreText());
+    });
 
     m_monitors = new QComboBox(this);
     m_monitors->addItem(u"El del lanzador"_s);

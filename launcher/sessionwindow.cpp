@@ -346,6 +346,7 @@ void SessionWindow::setMonitor(QScreen *monitor)
 
 void SessionWindow::open(const SessionOptions &options)
 {
+    m_followsArea = options.settings.dynamicResolution;
     open(oneLineTitle(options.title), options.desktop, options.fullScreen);
 }
 
@@ -485,8 +486,9 @@ void SessionWindow::placeScreen()
         return;
     const qreal ratio = m_area->devicePixelRatio();
     const QSize area(int(qMax(1.0, m_area->width() * ratio)), int(qMax(1.0, m_area->height() * ratio)));
-    const QSize fitted = m_desktop.isValid() ? m_desktop.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
-                                             : area;
+    const QSize fitted = m_desktop.isValid() && !m_followsArea
+                             ? m_desktop.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                             : area;
     m_screenGeometry = QRect(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
     XMoveResizeWindow(display, Window(m_screen), m_screenGeometry.x(), m_screenGeometry.y(),
                       unsigned(m_screenGeometry.width()), unsigned(m_screenGeometry.height()));

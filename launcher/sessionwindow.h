@@ -107,6 +107,8 @@ private:
     bool m_open = false; // from open() until the session has ended
     QPointer<QScreen> m_monitor;
     QSize m_desktop;
+    // The remote desktop takes the area's size (no bars around it).
+    bool m_followsArea = false;
     QRect m_normalGeometry; // to be had once the window manager has left full screen
     qulonglong m_client = 0;
     int m_clientDecorations = -1;

@@ -29,7 +29,7 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> password(const QString &, const QString &) override
+    std::optional<QString> password(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }

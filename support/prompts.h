@@ -28,8 +28,10 @@ public:
     // An input box. nullopt when the person cancelled it.
     virtual std::optional<QString> input(const QString &prompt, const QString &title,
                                          const QString &defaultText) = 0;
-    // An input box whose text is hidden. nullopt when cancelled.
-    virtual std::optional<QString> password(const QString &prompt, const QString &title) = 0;
+    // An input box whose text is hidden, holding `filled` (a remembered
+    // password, which the person may keep or change). nullopt when cancelled.
+    virtual std::optional<QString> password(const QString &prompt, const QString &title,
+                                            const QString &filled) = 0;
     // A question with "Sí" (the default) and "No"; true for "Sí". Without an
     // answer (nobody to ask), false.
     virtual bool question(const QString &text, const QString &title);

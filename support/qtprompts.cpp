@@ -58,9 +58,9 @@ std::optional<QString> QtPrompts::input(const QString &prompt, const QString &ti
     return ask(prompt, title, defaultText, QLineEdit::Normal);
 }
 
-std::optional<QString> QtPrompts::password(const QString &prompt, const QString &title)
+std::optional<QString> QtPrompts::password(const QString &prompt, const QString &title, const QString &filled)
 {
-    return ask(prompt, title, QString(), QLineEdit::Password);
+    return ask(prompt, title, filled, QLineEdit::Password);
 }
 
 bool QtPrompts::question(const QString &text, const QString &title)

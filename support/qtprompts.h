@@ -14,7 +14,7 @@ public:
     void critical(const QString &text, const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title,
                                  const QString &defaultText) override;
-    std::optional<QString> password(const QString &prompt, const QString &title) override;
+    std::optional<QString> password(const QString &prompt, const QString &title, const QString &filled) override;
     bool question(const QString &text, const QString &title) override;
     int choice(const QString &text, const QString &title, const QStringList &choices, int defaultIndex,
                int escapeIndex) override;

@@ -108,7 +108,7 @@ for name in vqts libvqts-lookup0 libvqts-lookup-dev vqts-demo; do
   echo
 done
 depends() { dpkg-deb -f "$work/deb/$1"_*.deb Depends; }
-for needed in libqt6widgets6 libodbc2 freerdp2-x11 qt6-translations-l10n; do
+for needed in libqt6widgets6 libodbc2 freerdp2-x11 qt6-translations-l10n libqt6keychain1; do
   depends vqts | grep -q "$needed" || fail "vqts does not depend on $needed"
 done
 depends libvqts-lookup-dev | grep -q 'libvqts-lookup0 (= ' || fail "the -dev package does not depend on its library"

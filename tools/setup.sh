@@ -9,10 +9,14 @@ packages=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools
   unixodbc-dev libsqlite3-dev sqlite3
+  # remembered passwords in the desktop's secret store
+  qtkeychain-qt6-dev
   # tests: the ODBC engine's tests run on SQLite's ODBC driver; the
   # end-to-end tests on private X displays with a window manager
   libsqliteodbc
   libx11-dev xvfb xauth xdotool x11-utils openbox
+  # the secret store's test: gnome-keyring's secret service on a private bus
+  gnome-keyring dbus-daemon
   # fuzzing (tools/fuzz.sh)
   clang libclang-rt-14-dev
   # packaging checks (tools/package.sh)

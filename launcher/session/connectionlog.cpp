@@ -37,7 +37,7 @@ QString ConnectionLog::path()
     return stateFolder() + u"/conexiones.log"_s;
 }
 
-void ConnectionLog::begin(const QString &server, const QString &user, const QStringList &arguments)
+void ConnectionLog::begin(const QString &server, const QString &user)
 {
     const QString file = path();
     // Private to the user: it names servers and users.
@@ -45,10 +45,14 @@ void ConnectionLog::begin(const QString &server, const QString &user, const QStr
         QFile::setPermissions(stateFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     rotate(file);
     m_atLineStart = true;
-    append(u"\n=== %1 sesión con %2, usuario %3\n=== xfreerdp %4\n"_s
-               .arg(QDateTime::currentDateTime().toString(Qt::ISODate), server, user,
-                    arguments.join(u' '))
+    append(u"\n=== %1 sesión con %2, usuario %3\n"_s
+               .arg(QDateTime::currentDateTime().toString(Qt::ISODate), server, user)
                .toUtf8());
+}
+
+void ConnectionLog::clientStarts(const QStringList &arguments)
+{
+    note(u"xfreerdp "_s + arguments.join(u' '));
 }
 
 void ConnectionLog::write(const QByteArray &output)

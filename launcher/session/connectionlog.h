@@ -22,9 +22,12 @@ public:
     // The log file.
     static QString path();
 
-    // A session starts: a heading line with the time, the server, the user
-    // and the client's arguments.
-    void begin(const QString &server, const QString &user, const QStringList &arguments);
+    // A session starts: a heading line with the time, the server and the
+    // user.
+    void begin(const QString &server, const QString &user);
+    // The client starts with `arguments` (which never hold a password), in a
+    // line of their own.
+    void clientStarts(const QStringList &arguments);
     // The client's output, as it comes.
     void write(const QByteArray &output);
     // A remark of ours (not the client's), in a line of its own.

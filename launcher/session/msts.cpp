@@ -143,13 +143,19 @@ QStringList Msts::arguments() const
         args << u"/f"_s;
         // Full screen alone would ask the server for the monitor's size; smart
         // sizing keeps the chosen desktop size and scales it to the screen.
-        if (sized && !Settings.dynamicResolution)
+        // Over every monitor the desktop is theirs: their sizes, unscaled.
+        if (sized && !Settings.dynamicResolution && !Settings.allMonitors)
             args << u"/smart-sizing:%1x%2"_s.arg(DesktopWidth).arg(DesktopHeight);
     }
     // In the host's window the title is the host's to show.
     if (!FullScreenTitle.isEmpty() && ParentWindow == 0)
         args << u"/t:"_s + oneLineTitle(FullScreenTitle);
-    return args + Settings.clientArguments();
+    QStringList options = Settings.clientArguments();
+    // Every monitor in the client's own full-screen window only: drawn into
+    // a window of ours, the client would scale the span of them into it.
+    if (ParentWindow != 0 || SecuredSettings.FullScreen == 0)
+        options.removeAll(u"/multimon"_s);
+    return args + options;
 }
 
 void Msts::Connect()
@@ -215,12 +221,13 @@ void Msts::startClient()
     // A client that is missing is started directly, to fail as such.
     const QString lineBuffered = QStandardPaths::findExecutable(u"stdbuf"_s);
     const QString client = ClientProgram.contains(u'/') ? ClientProgram : QStandardPaths::findExecutable(ClientProgram);
+    const QStringList args = arguments();
     if (lineBuffered.isEmpty() || !QFileInfo(client).isExecutable()) {
         process->setProgram(ClientProgram);
-        process->setArguments(arguments());
+        process->setArguments(args);
     } else {
         process->setProgram(lineBuffered);
-        process->setArguments(QStringList{u"-oL"_s, client} + arguments());
+        process->setArguments(QStringList{u"-oL"_s, client} + args);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"WLOG_FILTER"_s, QString::fromLatin1(ClientLog::Filter));
@@ -245,6 +252,7 @@ void Msts::startClient()
                 finish({status == QProcess::CrashExit ? ClientEnd::Crashed : ClientEnd::Exited,
                         exitCode, m_passwordCancelled});
             });
+    Q_EMIT clientStarting(args);
     process->start();
     if (m_password) {
         // The client reads one line at once; its input is then closed.
@@ -288,7 +296,7 @@ void Msts::answerPassword()
     QPointer<QProcess> process = m_process;
     Q_EMIT passwordAsked();
     const std::optional<QString> password =
-        prompts().password(passwordPrompt(m_sessionUser, m_sessionServer), appTitle());
+        prompts().password(passwordPrompt(m_sessionUser, m_sessionServer), appTitle(), QString());
     // The session may have ended while the box was open.
     if (!process || process != m_process)
         return;

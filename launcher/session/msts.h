@@ -116,6 +116,9 @@ Q_SIGNALS:
     // What the client wrote (its output and error output, as they come; the
     // password is never among it), and which certificate it is to take.
     void output(const QByteArray &chunk);
+    // The client program is about to start with `arguments` (never a
+    // password among them).
+    void clientStarting(const QStringList &arguments);
     // A box (the password's, the certificate's) is about to open / was
     // closed.
     void passwordAsked();

@@ -1,11 +1,14 @@
 #include "launcher/session/rdpsession.h"
 
 #include "launcher/session/msts.h"
+#include "launcher/session/passwordstore.h"
 #include "support/prompts.h"
 
 #include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,6 +46,10 @@ RdpSession::RdpSession(Msts *client, QObject *parent)
         m_log.write(chunk);
         readClientLog(chunk);
     });
+    // As the client is started: the certificate it is to take is known then.
+    connect(m_client, &Msts::clientStarting, this, [this](const QStringList &arguments) {
+        m_log.clientStarts(arguments);
+    });
     // The time the person takes to type the password does not count.
     connect(m_client, &Msts::passwordAsked, m_connectTimer, &QTimer::stop);
     connect(m_client, &Msts::passwordAnswered, this, [this] {
@@ -67,24 +74,56 @@ RdpSession::~RdpSession()
     forgetPassword();
     if (m_host)
         m_host.release()->ended();
+    if (m_pending && m_pending->host)
+        m_pending->host.release()->ended();
 }
 
 bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host)
 {
-    if (isOpen() || m_client->isConnected()) {
+    if (isOpen() || m_client->isConnected() || m_pending) {
         // Tells the person that a session is open.
         if (m_client->isConnected())
             m_client->Connect();
-        else
+        else if (isOpen())
             showMessage(sessionOpenMessage(m_options.server));
         if (host)
             host.release()->ended();
         return false;
     }
+    if (!options.password && options.settings.rememberPassword) {
+        const QString server = options.server;
+        const QString user = options.user;
+        m_pending = PendingStart{std::move(options), std::move(host)};
+        const quint64 lookup = ++m_lookups;
+        passwordStore().read(server, user, this,
+                             [this, lookup](const StoreReply &reply) { passwordLookedUp(lookup, reply); });
+        // A store that keeps quiet (its unlock box left open) does not hold
+        // the connection up for ever: the box comes empty.
+        QTimer::singleShot(PasswordLookupMs, this, [this, lookup] {
+            passwordLookedUp(lookup, {StoreReply::Failed, {}, u"sin respuesta a tiempo"_s});
+        });
+        return true;
+    }
+    return askAndStart(std::move(options), std::move(host), QString());
+}
+
+void RdpSession::passwordLookedUp(quint64 lookup, const StoreReply &reply)
+{
+    if (!m_pending || lookup != m_lookups)
+        return;
+    PendingStart pending = std::move(*m_pending);
+    m_pending.reset();
+    if (reply.status != StoreReply::Done && reply.status != StoreReply::NotFound)
+        pending.options.settings.problems << u"No se pudo leer la contraseña guardada: %1"_s.arg(reply.error);
+    askAndStart(std::move(pending.options), std::move(pending.host), reply.password);
+}
+
+bool RdpSession::askAndStart(SessionOptions options, std::unique_ptr<SessionHost> host, const QString &filled)
+{
     // The password first: the client then logs in the same way to every kind
     // of server (some never ask for it).
     if (!options.password) {
-        options.password = prompts().password(passwordPrompt(options.user, options.server), appTitle());
+        options.password = prompts().password(passwordPrompt(options.user, options.server), appTitle(), filled);
         if (!options.password) {
             if (host)
                 host.release()->ended();
@@ -97,6 +136,9 @@ bool RdpSession::start(SessionOptions options, std::unique_ptr<SessionHost> host
     // connect again on its own.
     forgetPassword();
     m_password = std::exchange(m_options.password, std::nullopt);
+    // Remembered once the server has taken it.
+    if (m_options.settings.rememberPassword)
+        m_toRemember = m_password;
     m_retries = 0;
     m_lossMessage.clear();
     m_awaitingAddress = false;
@@ -137,7 +179,7 @@ void RdpSession::launch()
     client.Settings = m_options.settings;
     if (m_password)
         client.setPassword(*m_password);
-    m_log.begin(m_options.server, m_options.user, client.arguments());
+    m_log.begin(m_options.server, m_options.user);
     for (const QString &problem : m_options.settings.problems)
         m_log.note(problem);
     if (m_options.settings.connectTimeoutMs > 0)
@@ -154,6 +196,24 @@ void RdpSession::screenShown()
     // Up again: a later loss has its own attempts.
     m_retries = 0;
     setState(SessionState::Connected);
+    rememberOnceLoggedIn();
+}
+
+void RdpSession::rememberOnceLoggedIn()
+{
+    if (!m_toRemember || m_state != SessionState::Connected)
+        return;
+    // A server with its own login screen inside the connection shows that
+    // screen before it checks the password: its session has to start.
+    const ClientLogFacts &facts = m_clientLog.facts();
+    if (facts.login == ServerLogin::InSession && !facts.sessionStarted)
+        return;
+    const QString password = *std::exchange(m_toRemember, std::nullopt);
+    passwordStore().write(m_options.server, m_options.user, password, this, [this](const StoreReply &reply) {
+        m_log.note(reply.status == StoreReply::Done
+                       ? u"contraseña guardada en el depósito de claves del escritorio"_s
+                       : u"no se pudo guardar la contraseña en el depósito de claves: %1"_s.arg(reply.error));
+    });
 }
 
 void RdpSession::disconnect()
@@ -200,6 +260,10 @@ void RdpSession::readClientLog(const QByteArray &chunk)
     if (!m_clientLog.read(chunk) || !isOpen())
         return;
     const ClientLogFacts &facts = m_clientLog.facts();
+    // In the client's own window, its log tells when its screen is up.
+    if (!m_host && facts.connected)
+        screenShown();
+    rememberOnceLoggedIn();
     // Connected to a server that checks the user inside the connection: its
     // session is to start with the password given.
     if (facts.login == ServerLogin::InSession && facts.connected && !facts.sessionStarted) {
@@ -351,6 +415,14 @@ void RdpSession::connectAgainAt(const QString &server)
 void RdpSession::finish()
 {
     forgetPassword();
+    // The password kept is not the server's (or the user is not): it goes.
+    if (m_outcome == SessionOutcome::LogonRefused && m_options.settings.rememberPassword) {
+        m_log.note(u"se olvida la contraseña guardada"_s);
+        passwordStore().forget(m_options.server, m_options.user, this, [this](const StoreReply &reply) {
+            if (reply.status != StoreReply::Done)
+                m_log.note(u"no se pudo olvidar la contraseña guardada: %1"_s.arg(reply.error));
+        });
+    }
     if (!m_message.isEmpty())
         m_message += u"\r\n\r\nLos mensajes del programa de conexión están en %1"_s.arg(ConnectionLog::path());
     m_disconnecting = false;
@@ -362,9 +434,11 @@ void RdpSession::finish()
 
 void RdpSession::forgetPassword()
 {
-    if (m_password)
-        m_password->fill(u'\0');
-    m_password.reset();
+    for (std::optional<QString> *password : {&m_password, &m_toRemember}) {
+        if (*password)
+            (*password)->fill(u'\0');
+        password->reset();
+    }
 }
 
 } // namespace vqts

@@ -16,6 +16,7 @@ class QTimer;
 
 namespace vqts {
 
+struct StoreReply;
 class Msts;
 
 // Where the server's address came from.
@@ -51,6 +52,10 @@ struct SessionOptions
 // starts: a server that keeps it longer did not accept the user or the
 // password (xrdp then shows its login box with the reason).
 inline constexpr int LoginWaitMs = 20000;
+
+// How long the desktop's secret store may take to give a remembered
+// password before the password box opens empty.
+inline constexpr int PasswordLookupMs = 10000;
 
 // A session's course as the person sees it.
 enum class SessionState {
@@ -99,6 +104,13 @@ public:
     // unless the options hold it. False when a session is already open (the
     // person is told so), the password box was cancelled, or the client did
     // not start one.
+    //
+    // With the password to be remembered (settings.rememberPassword), the one
+    // kept for the server and user is looked up first, and fills the
+    // password box when it comes: start returns true at once, and a box
+    // cancelled then starts nothing (the window goes, nothing is signalled).
+    // The password is kept once the server has accepted it, and forgotten
+    // when it refuses the logon.
     bool start(SessionOptions options, std::unique_ptr<SessionHost> host = nullptr);
     // The remote screen is up.
     void screenShown();
@@ -141,6 +153,9 @@ Q_SIGNALS:
     void ended(vqts::SessionOutcome outcome, const QString &message);
 
 private:
+    bool askAndStart(SessionOptions options, std::unique_ptr<SessionHost> host, const QString &filled);
+    void passwordLookedUp(quint64 lookup, const StoreReply &reply);
+    void rememberOnceLoggedIn();
     void setState(SessionState state);
     // Starts the client with the options and the password in hand.
     void launch();
@@ -170,6 +185,16 @@ private:
     // The password the session started with, kept (in memory only) while it
     // may connect again on its own.
     std::optional<QString> m_password;
+    // A start waiting for the remembered password.
+    struct PendingStart
+    {
+        SessionOptions options;
+        std::unique_ptr<SessionHost> host;
+    };
+    std::optional<PendingStart> m_pending;
+    quint64 m_lookups = 0; // the latest lookup's number
+    // The password given, to be remembered once the server accepted it.
+    std::optional<QString> m_toRemember;
     SessionState m_state = SessionState::Idle;
     // Connecting again on its own: the attempts made, the message of the
     // loss, and whether the address is awaited.

@@ -191,7 +191,7 @@ struct LookupSession::Load final : Prompts, std::enable_shared_from_this<Load>
     {
         return std::nullopt;
     }
-    std::optional<QString> password(const QString &, const QString &) override
+    std::optional<QString> password(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }

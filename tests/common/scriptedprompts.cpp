@@ -66,9 +66,10 @@ std::optional<QString> ScriptedPrompts::input(const QString &prompt, const QStri
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.takeFirst();
 }
 
-std::optional<QString> ScriptedPrompts::password(const QString &prompt, const QString &title)
+std::optional<QString> ScriptedPrompts::password(const QString &prompt, const QString &title,
+                                                 const QString &filled)
 {
-    record({Kind::Password, prompt, title, {}, 0});
+    record({Kind::Password, prompt, title, filled, 0});
     return passwordAnswers.isEmpty() ? passwordAnswer : passwordAnswers.takeFirst();
 }
 

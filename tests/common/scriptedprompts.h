@@ -23,7 +23,7 @@ public:
         Kind kind;
         QString text;        // message text, prompt, or failure description
         QString title;       // box title, or the procedure name of an error report
-        QString defaultText; // pre-filled answer of an input box
+        QString defaultText; // pre-filled answer of an input or password box
         int errorNumber = 0;
     };
 
@@ -62,7 +62,7 @@ public:
     void critical(const QString &text, const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title,
                                  const QString &defaultText) override;
-    std::optional<QString> password(const QString &prompt, const QString &title) override;
+    std::optional<QString> password(const QString &prompt, const QString &title, const QString &filled) override;
     bool question(const QString &text, const QString &title) override;
     int choice(const QString &text, const QString &title, const QStringList &choices, int defaultIndex,
                int escapeIndex) override;

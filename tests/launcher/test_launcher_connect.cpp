@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,6 +47,7 @@ public:
         bool windowShown = false, windowFullScreen = false;
         QString windowTitle;
         QSize area;
+        QStringList arguments;
     };
     QList<Call> calls;
 
@@ -58,6 +61,7 @@ public:
         call.width = DesktopWidth;
         call.title = FullScreenTitle;
         call.parentWindow = ParentWindow;
+        call.arguments = arguments();
         if (vqts::SessionWindow *window = shownSessionWindow()) {
             call.windowShown = true;
             call.windowFullScreen = window->isFullScreen();
@@ -275,6 +279,33 @@ private Q_SLOTS:
         QVERIFY(first.area.isValid());
         // A client that opened no session leaves no window behind.
         QTRY_VERIFY(!shownSessionWindow());
+    }
+
+    // "Monitores=todos": no window of ours, the client's own full screen
+    // over every monitor.
+    void everyMonitor()
+    {
+        AppFolder app(false);
+        QTemporaryDir config;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+        vqts::SessionSettings settings;
+        settings.allMonitors = true;
+        settings.write();
+        ScriptedPrompts prompts;
+        prompts.passwordAnswer = u"clave"_s;
+        RecordingMsts msts;
+        frmMain w(&msts);
+        clickGo(w, u"10.0.0.5"_s, u"ana"_s, u"1024 x 768"_s);
+        QFile::remove(config.filePath(u"vqts/vqts.ini"_s));
+
+        QCOMPARE(msts.calls.size(), 1);
+        const RecordingMsts::Call &call = msts.calls.first();
+        QCOMPARE(call.parentWindow, qulonglong(0));
+        QVERIFY(!call.windowShown);
+        QCOMPARE(call.fullScreen, 1);
+        QVERIFY2(call.arguments.contains(u"/f"_s) && call.arguments.contains(u"/multimon"_s),
+                 qPrintable(call.arguments.join(u' ')));
+        QVERIFY(!shownSessionWindow());
     }
 
     void securedSettingsDisabled()

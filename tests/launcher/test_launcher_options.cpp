@@ -3,6 +3,7 @@
 #include "launcher/frmmain.h"
 #include "launcher/session/msts.h"
 #include "launcher/sessionoptionsdialog.h"
+#include "tests/common/fakepasswordstore.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/launcher/appfolder.h"
 
@@ -19,6 +20,7 @@
 using namespace Qt::Literals::StringLiterals;
 using vqts::SessionOptionsDialog;
 using vqts::testing::AppFolder;
+using vqts::testing::FakePasswordStore;
 using vqts::testing::ScriptedPrompts;
 
 namespace {
@@ -38,6 +40,8 @@ class TestLauncherOptions : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // Never the desktop's own.
+    FakePasswordStore m_store;
     QString iniPath() const { return m_dir.filePath(u"vqts/vqts.ini"_s); }
 
 private Q_SLOTS:
@@ -69,10 +73,6 @@ private Q_SLOTS:
         QVERIFY(!check(dialog, u"&Carpeta personal como unidad"_s)->isChecked());
         QCOMPARE(dialog.findChild<QComboBox *>()->currentIndex(), 1);
         QCOMPARE(dialog.findChild<QSpinBox *>()->value(), 45);
-        // No keyring to remember the password in: greyed, and it says why.
-        QCheckBox *remember = check(dialog, u"Recordar la c&ontraseña"_s);
-        QVERIFY(!remember->isEnabled());
-        QVERIFY(remember->toolTip().startsWith(u"No disponible"_s));
 
         // The mnemonics: Alt+C checks the folder, Alt+S unchecks the sound,
         // Alt+E goes to the gateway, Alt+N to the monitors.
@@ -100,6 +100,41 @@ private Q_SLOTS:
         QCOMPARE(s.gateway, u"gw.example.com:443"_s);
         QCOMPARE(s.connectTimeoutMs, 45000);
         QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(u"Sesion/Monitores"_s).toString(), u"actual"_s);
+    }
+
+    // "Recordar la contraseña" once the desktop's secret store answered;
+    // without one it stays greyed, as the file has it, and says why.
+    void rememberPasswordNeedsAStore_data()
+    {
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("inFile");
+        QTest::newRow("store") << true << false;
+        QTest::newRow("no store") << false << false;
+        QTest::newRow("no store, on in the file") << false << true;
+    }
+
+    void rememberPasswordNeedsAStore()
+    {
+        QFETCH(bool, available);
+        QFETCH(bool, inFile);
+        m_store.available = available;
+        QSettings(iniPath(), QSettings::IniFormat).setValue(u"Sesion/RecordarClave"_s, inFile);
+        SessionOptionsDialog dialog;
+        QCheckBox *remember = check(dialog, u"Recordar la c&ontraseña"_s);
+        QVERIFY(!remember->isEnabled()); // until the store answers
+        QTRY_VERIFY(!remember->toolTip().startsWith(u"Comprobando"_s));
+        QCOMPARE(remember->isEnabled(), available);
+        QCOMPARE(remember->isChecked(), inFile);
+        QCOMPARE(remember->toolTip().startsWith(u"No disponible"_s), !available);
+        if (available) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(remember->isChecked());
+        }
+        dialog.accept();
+        QCOMPARE(vqts::SessionSettings::read().rememberPassword, available || inFile);
+        m_store.available = true;
     }
 
     // Escape leaves the file as it was.

@@ -17,6 +17,7 @@
 #include "launcher/sessionwindow.h"
 #include "support/qtprompts.h"
 #include "support/system.h"
+#include "tests/common/fakepasswordstore.h"
 #include "tests/launcher/appfolder.h"
 #include "tests/session/rdplab.h"
 #include "tests/session/xrdplab.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -201,6 +203,8 @@ private:
     QTimer m_watcher;
     QString m_typedPassword;
     int m_passwordBoxes = 0;
+    // What each password box held when it opened (a remembered password).
+    QStringList m_passwordsFilled;
     QStringList m_messages;
     // Questions (a box with "Sí" and "No") and the answer they get.
     QStringList m_questions;
@@ -248,6 +252,8 @@ private:
             QLineEdit *edit = input->findChild<QLineEdit *>();
             if (edit->echoMode() != QLineEdit::Password)
                 m_messages << u"<the password box shows what is typed>"_s;
+            m_passwordsFilled << edit->text();
+            edit->clear();
             QTest::keyClicks(edit, m_typedPassword);
             QTest::keyClick(edit, Qt::Key_Return);
         }
@@ -377,6 +383,25 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll().count(XrdpSessionLine) : 0;
     }
 
+    // The session window that is showing, if any.
+    static SessionWindow *shownSessionWindow()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *session = qobject_cast<SessionWindow *>(top); session && session->isVisible())
+                return session;
+        }
+        return nullptr;
+    }
+
+    // The size of the remote desktop of the lab user's session, as its X
+    // server tells; invalid when it cannot be read.
+    static QSize remoteDesktopSize(XrdpLab &server)
+    {
+        static const QRegularExpression dimensions(u"dimensions:\\s+(\\d+)x(\\d+) pixels"_s);
+        const QRegularExpressionMatch match = dimensions.match(server.runInSession({u"xdpyinfo"_s}));
+        return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+    }
+
     static bool barShownAtTop(SessionWindow *session)
     {
         ConnectionBar *bar = session->bar();
@@ -407,7 +432,10 @@ private Q_SLOTS:
 
     void init()
     {
+        // Each test from the session options' defaults.
+        QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope, u"vqts"_s, u"vqts"_s).fileName());
         m_passwordBoxes = 0;
+        m_passwordsFilled.clear();
         m_messages.clear();
         m_questions.clear();
         m_answerYes = true;
@@ -1029,6 +1057,92 @@ private Q_SLOTS:
         QCOMPARE(m_messages, QStringList());
         QVERIFY(server->logOff());
         QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
+    }
+
+    // "ResolucionDinamica": in a window, the remote desktop takes the
+    // window's size, and follows it when the window is resized.
+    void xrdpDynamicResolution()
+    {
+        if (!xrdpTestsEnabled())
+            QSKIP("the xrdp tests create a local user: they run with VQTS_TEST_XRDP=1");
+        XrdpLab *server = xrdp();
+        QVERIFY(server);
+        vqts::SessionSettings settings;
+        settings.dynamicResolution = true;
+        settings.write();
+        std::unique_ptr<frmMain> window = xrdpSession(*server);
+        QVERIFY(window);
+        QVERIFY(window->msts().arguments().contains(u"/dynamic-resolution"_s));
+        QTRY_VERIFY(shownSessionWindow());
+        QPointer<SessionWindow> session = shownSessionWindow();
+        QPointer<QWidget> area = session->findChild<QWidget *>(u"areaSesion"_s);
+        // The remote desktop has the session area's size (odd sides made
+        // even), and the session goes on.
+        const auto followed = [&] {
+            const QSize remote = remoteDesktopSize(*server);
+            return area && remote.isValid() && remote.width() == (area->width() & ~1)
+                && remote.height() == (area->height() & ~1);
+        };
+        const auto sizes = [&] {
+            return u"remote %1, area %2; messages: %3"_s.arg(QDebug::toString(remoteDesktopSize(*server)),
+                                                             area ? QDebug::toString(area->size()) : u"gone"_s,
+                                                             m_messages.join(u" | "_s));
+        };
+        // Full screen: the screen's size, not the 1024 x 768 chosen.
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable(sizes()), 30000);
+        QCOMPARE(area->size(), session->screen()->geometry().size());
+
+        session->leaveFullScreen();
+        QTRY_VERIFY(!session->isFullScreen());
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable(sizes()), 30000);
+        const QSize before = area->size();
+        session->resize(session->size() - QSize(200, 100));
+        QTRY_COMPARE(area->size(), before - QSize(200, 100));
+        QTRY_VERIFY2_WITH_TIMEOUT(followed(), qPrintable(sizes()), 30000);
+        // Full screen again: back to the screen's size.
+        session->enterFullScreen();
+        QTRY_VERIFY(session->isFullScreen());
+        QTRY_VERIFY2_WITH_TIMEOUT(followed() && area->size() == session->screen()->geometry().size(),
+                                  qPrintable(sizes()), 30000);
+
+        QVERIFY(server->logOff());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
+        QCOMPARE(m_messages, QStringList());
+    }
+
+    // "RecordarClave" with xrdp, whose login screen comes up before it checks
+    // the password: the password is kept once the session has started, fills
+    // the box the next time, and is forgotten when xrdp does not accept the
+    // one typed instead.
+    void xrdpRememberedPassword()
+    {
+        if (!xrdpTestsEnabled())
+            QSKIP("the xrdp tests create a local user: they run with VQTS_TEST_XRDP=1");
+        XrdpLab *server = xrdp();
+        QVERIFY(server);
+        vqts::testing::FakePasswordStore store;
+        vqts::SessionSettings settings;
+        settings.rememberPassword = true;
+        settings.write();
+        const QString key = vqts::PasswordStore::key(server->address(), server->user());
+        {
+            std::unique_ptr<frmMain> window = xrdpSession(*server);
+            QVERIFY(window);
+            QTRY_COMPARE(store.kept.value(key), server->password());
+            QCOMPARE(m_passwordsFilled, QStringList{QString()});
+            QVERIFY(server->logOff());
+            QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
+        }
+        m_typedPassword = u"mala"_s;
+        std::unique_ptr<frmMain> window = connectTyped(server->address(), server->user());
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), vqts::LoginWaitMs + 30000);
+        QVERIFY2(m_messages.first().contains(u"no aceptó el usuario o la contraseña"_s), qPrintable(m_messages.first()));
+        QCOMPARE(m_passwordsFilled, (QStringList{QString(), server->password()}));
+        QTRY_VERIFY(!store.kept.contains(key));
+        // Kept once, after the session started; never the wrong one.
+        QCOMPARE(store.requests, (QStringList{u"read "_s + key, u"write "_s + key, u"read "_s + key,
+                                              u"forget "_s + key}));
     }
 
     // Text copied on either side can be pasted on the other.

@@ -161,6 +161,43 @@ private Q_SLOTS:
                               u"/w:1024"_s, u"/h:768"_s, u"/parent-window:44040199"_s, u"/smart-sizing"_s}));
     }
 
+    // "Monitores=todos": the client's own window, full screen over every
+    // monitor at their sizes; drawn into a window of ours, the session keeps
+    // to that window.
+    void everyMonitor_data()
+    {
+        QTest::addColumn<qulonglong>("parentWindow");
+        QTest::addColumn<int>("fullScreen");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList start{u"/v:10.0.0.5"_s, u"/u:jperez"_s, u"/from-stdin"_s, u"/cert:tofu"_s,
+                                u"/w:1024"_s, u"/h:768"_s};
+        QTest::newRow("own window, full screen")
+            << qulonglong(0) << 1
+            << start + QStringList{u"/f"_s, u"/t:Terminal Services Connection 10.0.0.5"_s, u"/multimon"_s};
+        QTest::newRow("own window")
+            << qulonglong(0) << 0 << start + QStringList{u"/t:Terminal Services Connection 10.0.0.5"_s};
+        QTest::newRow("a window of ours")
+            << qulonglong(0x2a00007) << 1
+            << start + QStringList{u"/parent-window:44040199"_s, u"/smart-sizing"_s};
+    }
+
+    void everyMonitor()
+    {
+        QFETCH(qulonglong, parentWindow);
+        QFETCH(int, fullScreen);
+        QFETCH(QStringList, expected);
+        Msts msts;
+        msts.Server = u"10.0.0.5"_s;
+        msts.UserName = u"jperez"_s;
+        msts.SecuredSettings.FullScreen = fullScreen;
+        msts.DesktopWidth = 1024;
+        msts.DesktopHeight = 768;
+        msts.FullScreenTitle = Title;
+        msts.ParentWindow = parentWindow;
+        msts.Settings.allMonitors = true;
+        QCOMPARE(msts.arguments(), expected);
+    }
+
     // What the program receives: each member is one argument, however it is
     // spelled, and nothing goes through a shell.
     void argumentsReachTheClient_data()

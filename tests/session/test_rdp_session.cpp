@@ -3,6 +3,7 @@
 // called directly.
 #include "launcher/session/msts.h"
 #include "launcher/session/rdpsession.h"
+#include "tests/common/fakepasswordstore.h"
 #include "tests/common/scriptedprompts.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ using vqts::Msts;
 using vqts::RdpSession;
 using vqts::SessionOptions;
 using vqts::SessionOutcome;
+using vqts::testing::FakePasswordStore;
 using vqts::testing::ScriptedPrompts;
 using State = vqts::SessionState;
 using Origin = vqts::SessionOrigin;
@@ -369,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();
         QVERIFY(text.contains("10.0.0.5"));
-        QVERIFY(text.contains("/u:jperez"));
+        QVERIFY(text.contains("\n=== xfreerdp /v:10.0.0.5 /u:jperez /from-stdin:force"));
         QVERIFY(text.contains("certificate accepted"));
         QVERIFY(text.contains("=== fin: código 131"));
         QVERIFY(!text.contains("secreto-123"));
@@ -590,7 +592,9 @@ private Q_SLOTS:
         QTest::newRow("microphone") << u"Microfono"_s << u"1"_s << QStringList{u"/microphone"_s} << none << false;
         QTest::newRow("no clipboard") << u"Portapapeles"_s << u"FALSE"_s << QStringList{u"-clipboard"_s} << none
                                       << false;
-        QTest::newRow("every monitor") << u"Monitores"_s << u"todos"_s << QStringList{u"/multimon"_s} << none << false;
+        // The monitors' own sizes, not the chosen desktop scaled over them.
+        QTest::newRow("every monitor") << u"Monitores"_s << u"todos"_s << QStringList{u"/multimon"_s}
+                                       << QStringList{u"/smart-sizing:800x600"_s} << false;
         QTest::newRow("this monitor") << u"Monitores"_s << u"actual"_s << none << none << false;
         // The client scales or resizes, not both.
         QTest::newRow("dynamic resolution") << u"ResolucionDinamica"_s << u"true"_s
@@ -673,6 +677,136 @@ private Q_SLOTS:
         QCOMPARE(read.rememberPassword, true);
         QCOMPARE(read.connectTimeoutMs, 12000);
         QFile::remove(m_dir.filePath(u"config/vqts/vqts.ini"_s));
+    }
+
+    // With "RecordarClave", the password the server accepted is kept in the
+    // store for the server and user, fills the box the next time, and goes
+    // when the server refuses the logon; without it, the store is never used.
+    void rememberedPassword_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("kept");     // beforehand; empty: none
+        QTest::addColumn<QString>("typed");    // in the password box
+        QTest::addColumn<bool>("screenUp");
+        QTest::addColumn<int>("dropCode");     // the client's end
+        QTest::addColumn<QString>("keptAfter"); // empty: none
+        QTest::addColumn<QStringList>("requests");
+
+        const QString key = u"jperez@10.0.0.5"_s;
+        QTest::newRow("kept after the login")
+            << true << QString() << u"nueva-1"_s << true << 131 << u"nueva-1"_s
+            << QStringList{u"read "_s + key, u"write "_s + key};
+        QTest::newRow("changed in the box, kept anew")
+            << true << u"vieja"_s << u"nueva-2"_s << true << 131 << u"nueva-2"_s
+            << QStringList{u"read "_s + key, u"write "_s + key};
+        QTest::newRow("not kept when the screen never came up")
+            << true << QString() << u"nueva-3"_s << false << 131 << QString() << QStringList{u"read "_s + key};
+        QTest::newRow("forgotten after a refused logon")
+            << true << u"vieja"_s << u"vieja"_s << false << 134 << QString()
+            << QStringList{u"read "_s + key, u"forget "_s + key};
+        QTest::newRow("off: nothing kept") << false << QString() << u"nueva-4"_s << true << 131 << QString()
+                                           << QStringList();
+        QTest::newRow("off: what was kept is neither filled in nor forgotten")
+            << false << u"vieja"_s << u"mala"_s << false << 134 << u"vieja"_s << QStringList();
+    }
+
+    void rememberedPassword()
+    {
+        QFETCH(bool, remember);
+        QFETCH(QString, kept);
+        QFETCH(QString, typed);
+        QFETCH(bool, screenUp);
+        QFETCH(int, dropCode);
+        QFETCH(QString, keptAfter);
+        QFETCH(QStringList, requests);
+        const QString key = u"jperez@10.0.0.5"_s;
+        FakePasswordStore store;
+        if (!kept.isEmpty())
+            store.kept.insert(key, kept);
+        ScriptedPrompts prompts;
+        prompts.passwordAnswers << typed;
+        Msts msts;
+        setUp(msts, dropCode);
+        RdpSession session(&msts);
+        QSignalSpy ended(&session, &RdpSession::ended);
+        SessionOptions o = options();
+        o.password.reset();
+        o.settings.rememberPassword = remember;
+
+        QVERIFY(session.start(o, host(std::make_shared<FakeHost::Seen>())));
+        QTRY_VERIFY(clientPid() > 0);
+        const QList<ScriptedPrompts::Call> boxes = prompts.callsOf(ScriptedPrompts::Kind::Password);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().defaultText, remember ? kept : QString());
+        if (screenUp)
+            session.screenShown();
+        QCOMPARE(::kill(clientPid(), SIGUSR2), 0);
+        QVERIFY(ended.wait(10000));
+        QTRY_COMPARE(store.requests, requests);
+        QCOMPARE(store.kept.value(key), keptAfter);
+
+        // The next connection's box holds what was kept.
+        if (!remember)
+            return;
+        setUp(msts, 0, "exit");
+        prompts.passwordAnswers << typed;
+        QVERIFY(session.start(o));
+        QTRY_COMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 2);
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Password).last().defaultText, keptAfter);
+        QTRY_COMPARE(ended.size(), 2);
+    }
+
+    // Looking up the kept password does not hold the caller up; a box
+    // cancelled then starts nothing, and the window goes. A store that is not
+    // there leaves the box empty and says so in the connection log.
+    void rememberedPasswordLookup_data()
+    {
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("store") << true << true;
+        QTest::newRow("no store") << false << true;
+        QTest::newRow("a store that keeps quiet") << true << false;
+    }
+
+    void rememberedPasswordLookup()
+    {
+        QFETCH(bool, available);
+        QFETCH(bool, answers);
+        FakePasswordStore store;
+        store.available = available;
+        store.answersReads = answers;
+        store.kept.insert(u"jperez@10.0.0.5"_s, u"vieja"_s);
+        ScriptedPrompts prompts;
+        Msts msts;
+        setUp(msts, 0, "exit");
+        RdpSession session(&msts);
+        QSignalSpy ended(&session, &RdpSession::ended);
+        SessionOptions o = options();
+        o.password.reset();
+        o.settings.rememberPassword = true;
+
+        // Cancelled.
+        auto seen = std::make_shared<FakeHost::Seen>();
+        QVERIFY(session.start(o, host(seen)));
+        QVERIFY(prompts.calls.isEmpty()); // not yet: the store answers later
+        QVERIFY(!session.start(o, host(std::make_shared<FakeHost::Seen>()))); // one at a time
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.callsOf(ScriptedPrompts::Kind::Password).size(), 1,
+                                  vqts::PasswordLookupMs + 5000);
+        QCOMPARE(prompts.calls.first().defaultText, available && answers ? u"vieja"_s : QString());
+        QVERIFY(seen->ended);
+        QVERIFY(!seen->opened);
+        QCOMPARE(session.state(), State::Idle);
+        QVERIFY(!QFile::exists(recordPath()));
+
+        // Given.
+        QFile::remove(vqts::ConnectionLog::path());
+        prompts.passwordAnswers << u"otra"_s;
+        QVERIFY(session.start(o));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, vqts::PasswordLookupMs + 5000);
+        QFile log(vqts::ConnectionLog::path());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().contains("No se pudo leer la contraseña guardada"), !available || !answers);
+        QCOMPARE(store.kept.value(u"jperez@10.0.0.5"_s), u"vieja"_s);
     }
 
     // The owner goes: the session ends normally, through the close request,

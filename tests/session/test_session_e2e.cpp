@@ -3,12 +3,15 @@
 // client (xfreerdp) draws on the test's own virtual display, under openbox.
 
 #include "launcher/session/msts.h"
+#include "launcher/session/rdpsession.h"
 #include "launcher/session/servercertificate.h"
 #include "launcher/session/sessionend.h"
 #include "tests/common/scriptedprompts.h"
 #include "tests/session/rdplab.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -247,6 +250,41 @@ private Q_SLOTS:
         msts.Connect();
         QCOMPARE(waitForEnd(ended), message);
         QVERIFY(prompts.calls.isEmpty());
+    }
+
+    // The connection log names the arguments the client was started with:
+    // the certificate it was told to take, and never the password. In its
+    // own window (no window of the launcher's to tell), the client's log
+    // tells when its screen is up.
+    void connectionLogHasTheClientsArguments()
+    {
+        QFile::remove(vqts::ConnectionLog::path());
+        ScriptedPrompts prompts;
+        vqts::RdpSession session;
+        QSignalSpy ended(&session, &vqts::RdpSession::ended);
+        vqts::SessionOptions options;
+        options.server = m_server->address();
+        options.user = User;
+        options.desktop = QSize(800, 600);
+        options.title = titleFor(options.server);
+        options.password = Password;
+        QVERIFY(session.start(options));
+        const std::optional<ClientWindow> window = waitForDemoScreen(shownTitle(options.server));
+        QVERIFY2(window, qPrintable(QString::fromLocal8Bit(session.client().clientErrorOutput())));
+        QTRY_COMPARE(session.state(), vqts::SessionState::Connected);
+        QVERIFY(closeWindow(window->id));
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(session.outcome(), vqts::SessionOutcome::Normal);
+
+        QFile log(vqts::ConnectionLog::path());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        const QStringList started = text.split(u'\n').filter(QRegularExpression(u"^=== xfreerdp "_s));
+        QCOMPARE(started.size(), 1);
+        QVERIFY2(started.first().contains(u"/cert:deny,fingerprint:sha256:"_s + m_server->fingerprint().toLower()),
+                 qPrintable(started.first()));
+        QVERIFY(!text.contains(u"/cert:tofu"_s));
+        QVERIFY(!text.contains(Password));
     }
 
     // The server goes away during the session; then it comes back with

@@ -106,7 +106,15 @@ private Q_SLOTS:
             QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
             dialog->reject();
         });
-        QCOMPARE(prompts.password(u"Contraseña"_s, u"VQTS"_s), std::nullopt);
+        QCOMPARE(prompts.password(u"Contraseña"_s, u"VQTS"_s, QString()), std::nullopt);
+
+        // A remembered password fills the box, hidden; the person keeps it.
+        whenShown<QInputDialog>([](QInputDialog *dialog) {
+            QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+            QCOMPARE(dialog->textValue(), u"guardada"_s);
+            dialog->accept();
+        });
+        QCOMPARE(prompts.password(u"Contraseña"_s, u"VQTS"_s, u"guardada"_s), std::optional<QString>(u"guardada"_s));
     }
 };
 
