@@ -174,23 +174,26 @@ void Msts::Connect()
     m_passwordHanded = false;
     m_established = false;
     m_acceptedFingerprint.clear();
+    const QString acceptedBefore = std::exchange(m_acceptOnce, QString());
 
     // Through a gateway the server is not reached directly, and the gateway
     // shows a certificate of its own: the client judges both.
     if (CheckCertificate && Settings.gateway.isEmpty()) {
         m_probe = new CertificateProbe(Server, CertificateProbeMs, this);
-        connect(m_probe, &CertificateProbe::finished, this, &Msts::certificateFetched);
+        connect(m_probe, &CertificateProbe::finished, this, [this, acceptedBefore](const QString &fingerprint) {
+            certificateFetched(fingerprint, acceptedBefore);
+        });
         m_probe->start();
         return;
     }
     startClient();
 }
 
-void Msts::certificateFetched(const QString &fingerprint)
+void Msts::certificateFetched(const QString &fingerprint, const QString &acceptedBefore)
 {
     m_probe->deleteLater();
     m_probe = nullptr;
-    if (!fingerprint.isEmpty()) {
+    if (!fingerprint.isEmpty() && fingerprint != acceptedBefore) {
         m_judging = true;
         Q_EMIT passwordAsked();
         const bool accepted = acceptCertificate(m_sessionServer, fingerprint);
@@ -204,6 +207,8 @@ void Msts::certificateFetched(const QString &fingerprint)
             endBeforeStart();
             return;
         }
+    }
+    if (!fingerprint.isEmpty()) {
         m_acceptedFingerprint = fingerprint;
         Q_EMIT output(("vqts: certificado del servidor aceptado, SHA-256 " + fingerprint.toLatin1() + '\n'));
     }

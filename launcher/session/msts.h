@@ -84,6 +84,11 @@ public:
     // starts; without one, the client asks when the server wants it, and the
     // person is asked then.
     void setPassword(const QString &password) { m_password = password; }
+    // The next Connect takes a server certificate of this fingerprint
+    // without asking (one the person accepted for the same session).
+    void acceptCertificateOnce(const QString &fingerprint) { m_acceptOnce = fingerprint; }
+    // The certificate the client was told to take; empty: it judged alone.
+    QString acceptedCertificate() const { return m_acceptedFingerprint; }
 
     // The client's arguments for the members as they stand.
     QStringList arguments() const;
@@ -125,7 +130,7 @@ Q_SIGNALS:
     void passwordAnswered();
 
 private:
-    void certificateFetched(const QString &fingerprint);
+    void certificateFetched(const QString &fingerprint, const QString &acceptedBefore);
     void startClient();
     // The session ends before the client started.
     void endBeforeStart();
@@ -140,6 +145,7 @@ private:
     bool m_judging = false; // the certificate's box is open
     // The certificate the client is to take; empty: the client judges.
     QString m_acceptedFingerprint;
+    QString m_acceptOnce; // see acceptCertificateOnce
     std::optional<QString> m_password;
     QString m_sessionServer;
     QString m_sessionUser;

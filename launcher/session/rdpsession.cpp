@@ -179,6 +179,10 @@ void RdpSession::launch()
     client.Settings = m_options.settings;
     if (m_password)
         client.setPassword(*m_password);
+    // Connecting again on its own: the certificate the person accepted for
+    // this session, if the server still shows it, is not asked about again.
+    if (m_retries > 0)
+        client.acceptCertificateOnce(m_certificate);
     m_log.begin(m_options.server, m_options.user);
     for (const QString &problem : m_options.settings.problems)
         m_log.note(problem);
@@ -193,6 +197,7 @@ void RdpSession::screenShown()
         return;
     m_connectTimer->stop();
     m_client->markEstablished();
+    m_certificate = m_client->acceptedCertificate();
     // Up again: a later loss has its own attempts.
     m_retries = 0;
     setState(SessionState::Connected);

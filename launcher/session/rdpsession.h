@@ -199,6 +199,7 @@ private:
     // Connecting again on its own: the attempts made, the message of the
     // loss, and whether the address is awaited.
     int m_retries = 0;
+    QString m_certificate; // the one the client took when the session was up
     QString m_lossMessage;
     bool m_awaitingAddress = false;
     bool m_disconnecting = false;

@@ -287,6 +287,51 @@ private Q_SLOTS:
         QVERIFY(!text.contains(Password));
     }
 
+    // A certificate accepted "Solo esta vez" holds for the session: when the
+    // server goes and comes back with it, the session connects again on its
+    // own without asking; a new session asks again.
+    void certificateAcceptedOnceHoldsForTheSession()
+    {
+        QTemporaryDir states;
+        auto server = std::make_unique<RdpServer>(User, Password, states.filePath(u"e"_s));
+        server->setPreTrusted(false);
+        QVERIFY2(server->start(), qPrintable(server->error()));
+        const quint16 port = server->port();
+
+        ScriptedPrompts prompts;
+        prompts.choiceAnswers = {1, 1};
+        vqts::RdpSession session;
+        QSignalSpy changes(&session, &vqts::RdpSession::stateChanged);
+        vqts::SessionOptions options;
+        options.server = server->address();
+        options.user = User;
+        options.desktop = QSize(800, 600);
+        options.title = titleFor(options.server);
+        options.password = Password;
+        options.reconnectPauseMs = 500;
+        QVERIFY(session.start(options));
+        QTRY_COMPARE_WITH_TIMEOUT(session.state(), vqts::SessionState::Connected, 30000);
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Choice).size(), 1);
+
+        // The same server, with the same certificate, started again.
+        server.reset();
+        server = std::make_unique<RdpServer>(User, Password, states.filePath(u"e"_s), port);
+        server->setPreTrusted(false);
+        QVERIFY2(server->start(), qPrintable(server->error()));
+        QTRY_VERIFY_WITH_TIMEOUT(changes.contains(QVariantList{QVariant::fromValue(vqts::SessionState::Reconnecting)}),
+                                 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(session.state(), vqts::SessionState::Connected, 30000);
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Choice).size(), 1);
+        QVERIFY(vqts::trustedcertificates::of(options.server).isEmpty());
+
+        session.endNow();
+        QTRY_COMPARE(session.state(), vqts::SessionState::Ended);
+        QVERIFY(session.start(options));
+        QTRY_COMPARE_WITH_TIMEOUT(session.state(), vqts::SessionState::Connected, 30000);
+        QCOMPARE(prompts.callsOf(ScriptedPrompts::Kind::Choice).size(), 2);
+        session.endNow();
+    }
+
     // The server goes away during the session; then it comes back with
     // another certificate: the person is warned with both fingerprints and,
     // choosing nothing, nothing starts (no password is asked).
