@@ -63,12 +63,19 @@ private:
         msts.ClientProgram = fakeClient();
         // No server to show a certificate.
         msts.CheckCertificate = false;
+        setUpSession(msts, 1, 0);
+    }
+
+    // The session the tests open: jperez on 10.0.0.5, 1024 x 768.
+    static void setUpSession(Msts &msts, int fullScreen, qulonglong parentWindow)
+    {
         msts.Server = u"10.0.0.5"_s;
         msts.UserName = u"jperez"_s;
-        msts.SecuredSettings.FullScreen = 1;
+        msts.SecuredSettings.FullScreen = fullScreen;
         msts.DesktopHeight = 768;
         msts.DesktopWidth = 1024;
         msts.FullScreenTitle = Title;
+        msts.ParentWindow = parentWindow;
     }
 
     // Connects and waits for the end of the session; its message.
@@ -149,13 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(int, fullScreen);
         Msts msts;
-        msts.Server = u"10.0.0.5"_s;
-        msts.UserName = u"jperez"_s;
-        msts.SecuredSettings.FullScreen = fullScreen;
-        msts.DesktopWidth = 1024;
-        msts.DesktopHeight = 768;
-        msts.FullScreenTitle = Title;
-        msts.ParentWindow = 0x2a00007;
+        setUpSession(msts, fullScreen, 0x2a00007);
         QCOMPARE(msts.arguments(),
                  (QStringList{u"/v:10.0.0.5"_s, u"/u:jperez"_s, u"/from-stdin"_s, u"/cert:tofu"_s,
                               u"/w:1024"_s, u"/h:768"_s, u"/parent-window:44040199"_s, u"/smart-sizing"_s}));
@@ -187,13 +188,7 @@ private Q_SLOTS:
         QFETCH(int, fullScreen);
         QFETCH(QStringList, expected);
         Msts msts;
-        msts.Server = u"10.0.0.5"_s;
-        msts.UserName = u"jperez"_s;
-        msts.SecuredSettings.FullScreen = fullScreen;
-        msts.DesktopWidth = 1024;
-        msts.DesktopHeight = 768;
-        msts.FullScreenTitle = Title;
-        msts.ParentWindow = parentWindow;
+        setUpSession(msts, fullScreen, parentWindow);
         msts.Settings.allMonitors = true;
         QCOMPARE(msts.arguments(), expected);
     }

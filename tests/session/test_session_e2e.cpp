@@ -110,6 +110,19 @@ private:
         msts.FullScreenTitle = titleFor(server);
     }
 
+    // A session as the launcher opens one on `server`, in the client's own
+    // window, with the password known.
+    static vqts::SessionOptions sessionOptions(const QString &server)
+    {
+        vqts::SessionOptions options;
+        options.server = server;
+        options.user = User;
+        options.desktop = QSize(800, 600);
+        options.title = titleFor(server);
+        options.password = Password;
+        return options;
+    }
+
     static QString waitForEnd(QSignalSpy &ended, int ms = 15000)
     {
         if (ended.isEmpty() && !ended.wait(ms))
@@ -262,12 +275,7 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         vqts::RdpSession session;
         QSignalSpy ended(&session, &vqts::RdpSession::ended);
-        vqts::SessionOptions options;
-        options.server = m_server->address();
-        options.user = User;
-        options.desktop = QSize(800, 600);
-        options.title = titleFor(options.server);
-        options.password = Password;
+        const vqts::SessionOptions options = sessionOptions(m_server->address());
         QVERIFY(session.start(options));
         const std::optional<ClientWindow> window = waitForDemoScreen(shownTitle(options.server));
         QVERIFY2(window, qPrintable(QString::fromLocal8Bit(session.client().clientErrorOutput())));
@@ -302,12 +310,7 @@ private Q_SLOTS:
         prompts.choiceAnswers = {1, 1};
         vqts::RdpSession session;
         QSignalSpy changes(&session, &vqts::RdpSession::stateChanged);
-        vqts::SessionOptions options;
-        options.server = server->address();
-        options.user = User;
-        options.desktop = QSize(800, 600);
-        options.title = titleFor(options.server);
-        options.password = Password;
+        vqts::SessionOptions options = sessionOptions(server->address());
         options.reconnectPauseMs = 500;
         QVERIFY(session.start(options));
         QTRY_COMPARE_WITH_TIMEOUT(session.state(), vqts::SessionState::Connected, 30000);
