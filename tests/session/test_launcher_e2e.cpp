@@ -24,7 +24,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1155,13 +1154,8 @@ private Q_SLOTS:
         std::unique_ptr<frmMain> window = xrdpSession(*server);
         QVERIFY(window);
 
-        const QString toSession = u"Copiado en el puesto: año 2026, ¿sí?"_s;
-        QGuiApplication::clipboard()->setText(toSession);
-        QTRY_COMPARE_WITH_TIMEOUT(server->sessionClipboard(),
-                                  toSession, 20000);
-        const QString fromSession = u"Copiado en la sesión: Ñandú"_s;
-        server->setSessionClipboard(fromSession);
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), fromSession, 20000);
+        const QString failure = server->clipboardFailure();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(server->logOff());
         QTRY_VERIFY_WITH_TIMEOUT(!window->msts().isConnected(), 30000);
         QCOMPARE(m_messages, QStringList());

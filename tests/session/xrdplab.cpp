@@ -2,6 +2,8 @@
 
 #include "launcher/session/clientlog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,6 +139,19 @@ QString XrdpLab::sessionClipboard()
 void XrdpLab::setSessionClipboard(const QString &text)
 {
     runInSession({u"xclip"_s, u"-i"_s, u"-selection"_s, u"clipboard"_s}, text.toUtf8());
+}
+
+QString XrdpLab::clipboardFailure()
+{
+    const QString toSession = u"Copiado en el puesto: año 2026, ¿sí?"_s;
+    QGuiApplication::clipboard()->setText(toSession);
+    if (!QTest::qWaitFor([&] { return sessionClipboard() == toSession; }, 20000))
+        return u"the session's clipboard holds \"%1\""_s.arg(sessionClipboard());
+    const QString fromSession = u"Copiado en la sesión: Ñandú"_s;
+    setSessionClipboard(fromSession);
+    if (!QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == fromSession; }, 20000))
+        return u"our clipboard holds \"%1\""_s.arg(QGuiApplication::clipboard()->text());
+    return QString();
 }
 
 RdpClient::RdpClient() : m_process(std::make_unique<QProcess>())

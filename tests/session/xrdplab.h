@@ -59,6 +59,10 @@ public:
     // The session's clipboard text (through xclip), and setting it.
     QString sessionClipboard();
     void setSessionClipboard(const QString &text);
+    // Text copied here reaches the session's clipboard, and text copied in
+    // the session reaches ours (accents included), each within 20 s; empty,
+    // or what did not arrive.
+    QString clipboardFailure();
 
 private:
     bool runCommand(const QString &command);
